@@ -1,0 +1,178 @@
+#include "platform/core/Transform.h"
+
+#include <algorithm>
+
+#include "platform/core/SceneObject.h"
+
+namespace engine {
+
+void Transform::MarkDirty() {
+    // Children are marked too: their world values derive from ours.
+    m_dirty = true;
+    ++m_version;
+    for (Transform* c : m_children) c->MarkDirty();
+}
+
+void Transform::UpdateWorld() const {
+    if (!m_dirty) return;
+    if (m_parent) {
+        m_parent->UpdateWorld();
+        m_worldRotation = (m_parent->m_worldRotation * m_localRotation).Normalized();
+        m_worldScale = Vec3::Scale(m_parent->m_worldScale, m_localScale);
+        m_worldPosition = m_parent->m_worldPosition +
+                          m_parent->m_worldRotation * Vec3::Scale(m_parent->m_worldScale, m_localPosition);
+    } else {
+        m_worldPosition = m_localPosition;
+        m_worldRotation = m_localRotation;
+        m_worldScale = m_localScale;
+    }
+    m_dirty = false;
+}
+
+void Transform::SetLocalPosition(Vec3 p) {
+    m_localPosition = p;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(Quat r) {
+    m_localRotation = r.Normalized();
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(Vec3 s) {
+    m_localScale = s;
+    MarkDirty();
+}
+
+void Transform::SetLocalPositionAndRotation(Vec3 p, Quat r) {
+    m_localPosition = p;
+    m_localRotation = r.Normalized();
+    MarkDirty();
+}
+
+Vec3 Transform::Position() const {
+    UpdateWorld();
+    return m_worldPosition;
+}
+
+Quat Transform::Rotation() const {
+    UpdateWorld();
+    return m_worldRotation;
+}
+
+Vec3 Transform::LossyScale() const {
+    UpdateWorld();
+    return m_worldScale;
+}
+
+namespace {
+Vec3 SafeDivide(Vec3 v, Vec3 s) {
+    auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+}
+}  // namespace
+
+void Transform::SetPosition(Vec3 p) {
+    if (m_parent) {
+        m_localPosition = m_parent->InverseTransformPoint(p);
+    } else {
+        m_localPosition = p;
+    }
+    MarkDirty();
+}
+
+void Transform::SetRotation(Quat r) {
+    m_localRotation = m_parent ? (Quat::Inverse(m_parent->Rotation()) * r).Normalized() : r.Normalized();
+    MarkDirty();
+}
+
+void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
+    SetPosition(p);
+    SetRotation(r);
+}
+
+void Transform::LookAt(Vec3 target, Vec3 up) {
+    Vec3 dir = target - Position();
+    if (dir.Normalized() == Vec3{}) return;
+    SetRotation(Quat::LookRotation(dir, up));
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    UpdateWorld();
+    return m_worldPosition + m_worldRotation * Vec3::Scale(m_worldScale, local);
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    UpdateWorld();
+    return SafeDivide(Quat::Inverse(m_worldRotation) * (world - m_worldPosition), m_worldScale);
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+    if (parent == m_parent) return;
+    if (parent && (parent == this || parent->IsChildOf(*this))) return;
+    Vec3 worldPos = Position();
+    Quat worldRot = Rotation();
+    Vec3 worldScale = LossyScale();
+    m_owner->DetachFromParentList();
+    m_parent = parent;
+    m_owner->AttachToParentList();
+    if (keepWorld) {
+        if (m_parent) {
+            m_localPosition = m_parent->InverseTransformPoint(worldPos);
+            m_localRotation = (Quat::Inverse(m_parent->Rotation()) * worldRot).Normalized();
+            m_localScale = SafeDivide(worldScale, m_parent->LossyScale());
+        } else {
+            m_localPosition = worldPos;
+            m_localRotation = worldRot;
+            m_localScale = worldScale;
+        }
+    }
+    MarkDirty();
+    m_owner->OnParentChanged();
+}
+
+int Transform::SiblingIndex() const {
+    const std::vector<Transform*>* list = m_parent ? &m_parent->m_children : nullptr;
+    if (!list) return m_owner->RootIndex();
+    auto it = std::find(list->begin(), list->end(), this);
+    return static_cast<int>(it - list->begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!m_parent) return;
+    auto& list = m_parent->m_children;
+    list.erase(std::find(list.begin(), list.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* node = this;
+    while (!path.empty() && node) {
+        std::size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : node->m_children)
+            if (c->m_owner->GetName() == name) {
+                next = c;
+                break;
+            }
+        node = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(node == this ? nullptr : node);
+}
+
+Transform* Transform::Root() {
+    Transform* t = this;
+    while (t->m_parent) t = t->m_parent;
+    return t;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->m_parent)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#pragma once
+// Placement of a scene object: local position, rotation and scale under a parent.
+// World values are cached and recomputed lazily after any change above or at this node.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Math.h"
+
+namespace engine {
+
+class SceneObject;
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : m_owner(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& Owner() const { return *m_owner; }
+
+    Vec3 LocalPosition() const { return m_localPosition; }
+    Quat LocalRotation() const { return m_localRotation; }
+    Vec3 LocalScale() const { return m_localScale; }
+    void SetLocalPosition(Vec3 p);
+    void SetLocalRotation(Quat r);
+    void SetLocalScale(Vec3 s);
+    void SetLocalPositionAndRotation(Vec3 p, Quat r);
+
+    Vec3 Position() const;
+    Quat Rotation() const;
+    /// World scale as the product of the local scales up the chain (rotation ignored).
+    Vec3 LossyScale() const;
+    void SetPosition(Vec3 p);
+    void SetRotation(Quat r);
+    void SetPositionAndRotation(Vec3 p, Quat r);
+
+    /// Euler angles in degrees (x pitch, y yaw, z roll), see Math.h.
+    Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
+    void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }
+    Vec3 LocalEulerAngles() const { return m_localRotation.EulerAngles(); }
+    void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
+
+    Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
+    Vec3 Up() const { return Rotation() * Vec3::Up(); }
+    Vec3 Right() const { return Rotation() * Vec3::Right(); }
+    /// Turns so that forward points along `direction` (world up as up).
+    void SetForward(Vec3 direction) { SetRotation(Quat::LookRotation(direction, Vec3::Up())); }
+    /// Turns so that forward points at `target`, with `up` as the up hint.
+    void LookAt(Vec3 target, Vec3 up = Vec3::Up());
+    /// Moves by `delta` in world space.
+    void Translate(Vec3 delta) { SetPosition(Position() + delta); }
+    /// Rotates by Euler angles about the local axes.
+    void Rotate(Vec3 eulerDegrees) { SetLocalRotation(m_localRotation * Quat::Euler(eulerDegrees)); }
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+    Vec3 InverseTransformDirection(Vec3 world) const { return Quat::Inverse(Rotation()) * world; }
+
+    Transform* Parent() const { return m_parent; }
+    /// Re-parents (null: to the scene root). With `keepWorld` the world placement is kept and the
+    /// local values change; without it the local values are kept. Refuses cycles.
+    void SetParent(Transform* parent, bool keepWorld = true);
+    int ChildCount() const { return static_cast<int>(m_children.size()); }
+    Transform* GetChild(int index) const { return m_children[static_cast<std::size_t>(index)]; }
+    const std::vector<Transform*>& Children() const { return m_children; }
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    /// Direct child by name, or a '/'-separated path of names below this node.
+    Transform* Find(std::string_view path) const;
+    Transform* Root();
+    bool IsChildOf(const Transform& ancestor) const;
+
+    /// Changes whenever the world placement of this node changes (for caches such as colliders).
+    std::uint32_t Version() const { return m_version; }
+
+private:
+    friend class SceneObject;
+    friend class World;
+    void MarkDirty();
+    void UpdateWorld() const;
+
+    SceneObject* m_owner;
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children;
+    Vec3 m_localPosition;
+    Quat m_localRotation;
+    Vec3 m_localScale = Vec3::One();
+    mutable Vec3 m_worldPosition;
+    mutable Quat m_worldRotation;
+    mutable Vec3 m_worldScale = Vec3::One();
+    mutable bool m_dirty = false;
+    std::uint32_t m_version = 0;
+};
+
+}  // namespace engine

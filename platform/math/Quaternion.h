@@ -1,0 +1,47 @@
+#pragma once
+#include "platform/math/Vector.h"
+
+namespace engine {
+
+/// Unit quaternion rotation (w + xi + yj + zk). Rotations compose right to left:
+/// (a * b) * v rotates v by b first, then by a.
+struct Quat {
+    float x = 0, y = 0, z = 0, w = 1;
+
+    constexpr Quat() = default;
+    constexpr Quat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+    static constexpr Quat Identity() { return {0, 0, 0, 1}; }
+    /// Rotation of `degrees` about `axis` (normalised here).
+    static Quat AngleAxis(float degrees, Vec3 axis);
+    /// Euler angles in degrees: x pitch, y yaw, z roll. Applied roll first, then pitch, then
+    /// yaw (q = yaw * pitch * roll), so yaw always turns about world up.
+    static Quat Euler(float pitch, float yaw, float roll);
+    static Quat Euler(Vec3 degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
+    /// Euler angles in degrees, each in [0, 360), inverse of Euler().
+    Vec3 EulerAngles() const;
+    /// Rotation whose forward (+z) axis points along `forward` and whose up axis is as close
+    /// to `up` as possible. A zero direction gives the identity; a direction parallel to `up`
+    /// keeps a stable fallback up axis.
+    static Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());
+    /// Rotation taking direction `from` onto direction `to`.
+    static Quat FromToRotation(Vec3 from, Vec3 to);
+
+    static constexpr float Dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    /// Angle in degrees between two rotations: 2·acos(min(|dot|, 1)), and 0 above |dot| 0.999999.
+    static float Angle(Quat a, Quat b);
+    /// Normalised linear interpolation along the shorter arc; t clamped to [0, 1].
+    static Quat Lerp(Quat a, Quat b, float t);
+    /// Spherical interpolation along the shorter arc; t clamped to [0, 1].
+    static Quat Slerp(Quat a, Quat b, float t);
+    /// Rotates `from` towards `to` by at most `maxDegrees`, never overshooting.
+    static Quat RotateTowards(Quat from, Quat to, float maxDegrees);
+    static Quat Inverse(Quat q) { return {-q.x, -q.y, -q.z, q.w}; }
+
+    Quat Normalized() const;
+    Quat operator*(Quat o) const;
+    Vec3 operator*(Vec3 v) const;
+    constexpr bool operator==(const Quat&) const = default;
+};
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tollkeep needs that are not installed yet.
+# A second run finds everything present and does nothing.
+set -euo pipefail
+
+packages=(
+  # build and test
+  cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev
+  # engine layer
+  nlohmann-json3-dev libsqlite3-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: missing packages: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  sudo=(sudo)
+else
+  echo "install-deps: not root and no password-less sudo; install them with:" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update
+"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

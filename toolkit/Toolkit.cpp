@@ -1,0 +1,1 @@
+// Toolkit library anchor.
