@@ -1,0 +1,37 @@
+#include "app/HeadlessRunner.h"
+
+#include <ostream>
+
+#include "app/DemoScenes.h"
+#include "platform/core/Core.h"
+
+namespace app {
+
+int RunHeadless(const HeadlessOptions& options, std::ostream& out) {
+    engine::EngineConfig config;
+    config.fixedFrameTime = options.frameTime;
+    config.seed = options.seed;
+    config.headless = true;
+    engine::Engine engine(config);
+    demo::Journal().clear();
+    demo::RegisterDemoScenes(engine);
+
+    int sceneChanges = 0;
+    engine.GetScenes().sceneLoaded.Add([&](const std::string& name) {
+        ++sceneChanges;
+        demo::Journal().push_back("scene loaded: " + name);
+    });
+    engine.GetScenes().LoadNow(engine.GetScenes().BuildList().front());
+    engine.RunFrames(options.frames);
+
+    out << "Tollkeep headless run (demo scene)\n";
+    out << "seed " << options.seed << ", " << options.frames << " frames of " << options.frameTime << " s\n";
+    for (const std::string& line : demo::Journal()) out << "  " << line << "\n";
+    engine::Time& time = engine.GetTime();
+    out << "frames: " << time.FrameCount() << ", physics steps: " << time.PhysicsStepCount()
+        << ", scene loads: " << sceneChanges << ", active scene: " << engine.GetScenes().ActiveName()
+        << ", root objects: " << engine.GetWorld().Roots().size() << ", routines: " << engine.Routines().Count() << "\n";
+    return 0;
+}
+
+}  // namespace app

@@ -105,7 +105,7 @@ void Engine::RunPhysicsSteps() {
     Time& t = m_time;
     // The physics clock follows scaled time in whole steps. A tiny tolerance keeps float steps
     // such as 0.02 from slipping a step because of rounding.
-    const double tolerance = 1e-7;
+    const double tolerance = 1e-5;
     int guard = 0;
     while (t.m_timeScale > 0 && t.m_physicsTime + t.m_physicsStep <= t.m_time + tolerance) {
         t.m_physicsTime += t.m_physicsStep;

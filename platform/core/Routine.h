@@ -13,10 +13,14 @@
 // earliest in the next frame (step 7 of the frame; end-of-frame waits at step 10 of the same
 // frame, physics waits after the next physics step). `co_await OtherRoutine()` runs another
 // routine inside this one and continues when it returns.
+//
+// Compiler note: keep resource-owning closures out of co_await expressions (name them first);
+// WaitUntil and WaitWhile refuse such temporaries at compile time.
 #include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace engine {
 
@@ -134,20 +138,45 @@ struct NextPhysicsStep {
     void await_resume() const noexcept {}
 };
 
+namespace detail {
+// GCC 12 destroys a closure temporary that appears inside a co_await expression twice. A closure
+// that owns resources (captures a vector, a shared pointer, a function by value) must therefore be
+// named before the co_await; closures capturing only `this`, pointers or references are fine.
+template <class F>
+constexpr bool kSafeConditionArgument =
+    std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+}  // namespace detail
+
 /// Resumes in the first later frame in which the condition is true.
-struct WaitUntil {
-    std::function<bool()> condition;
+class WaitUntil {
+public:
+    template <class F>
+    explicit WaitUntil(F&& condition) : m_condition(std::forward<F>(condition)) {
+        static_assert(detail::kSafeConditionArgument<F>,
+                      "name a condition that owns resources before co_await (see Routine.h)");
+    }
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { detail::SuspendCurrent(h, WaitKind::Until, 0, condition); }
+    void await_suspend(std::coroutine_handle<> h) const { detail::SuspendCurrent(h, WaitKind::Until, 0, m_condition); }
     void await_resume() const noexcept {}
+
+private:
+    std::function<bool()> m_condition;
 };
 
 /// Resumes in the first later frame in which the condition is false.
-struct WaitWhile {
-    std::function<bool()> condition;
+class WaitWhile {
+public:
+    template <class F>
+    explicit WaitWhile(F&& condition) : m_condition(std::forward<F>(condition)) {
+        static_assert(detail::kSafeConditionArgument<F>,
+                      "name a condition that owns resources before co_await (see Routine.h)");
+    }
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { detail::SuspendCurrent(h, WaitKind::While, 0, condition); }
+    void await_suspend(std::coroutine_handle<> h) const { detail::SuspendCurrent(h, WaitKind::While, 0, m_condition); }
     void await_resume() const noexcept {}
+
+private:
+    std::function<bool()> m_condition;
 };
 
 /// A result that another module completes later (a web request, a load). Routines await it;

@@ -10,6 +10,9 @@
 
 namespace engine {
 namespace {
+// Frame deltas and waits are floats accumulated in doubles; a wait of 0.3 s must not miss the
+// frame whose clock reads 0.3 by a rounding error.
+constexpr double kTimeTolerance = 1e-5;
 RoutineEntry* g_running = nullptr;
 RoutineScheduler* g_runningScheduler = nullptr;
 
@@ -195,9 +198,9 @@ bool RoutineScheduler::Ready(const RoutineEntry& e) const {
     switch (e.wait) {
         case WaitKind::NextFrame: return m_time.FrameCount() > e.frame;
         case WaitKind::ScaledSeconds:
-            return m_time.FrameCount() > e.frame && m_time.PreciseSinceStart() >= e.until - 1e-9;
+            return m_time.FrameCount() > e.frame && m_time.PreciseSinceStart() >= e.until - kTimeTolerance;
         case WaitKind::RealSeconds:
-            return m_time.FrameCount() > e.frame && m_time.PreciseRealSinceStart() >= e.until - 1e-9;
+            return m_time.FrameCount() > e.frame && m_time.PreciseRealSinceStart() >= e.until - kTimeTolerance;
         case WaitKind::Until: return m_time.FrameCount() > e.frame && e.condition && e.condition();
         case WaitKind::While: return m_time.FrameCount() > e.frame && !(e.condition && e.condition());
         case WaitKind::EndOfFrame: return true;

@@ -6,9 +6,8 @@
 namespace engine {
 
 void SceneLoadOperation::await_suspend(std::coroutine_handle<> h) const {
-    // The operation is shared with the scene manager; the routine holds it alive while waiting.
-    const SceneLoadOperation* self = this;
-    detail::SuspendCurrent(h, WaitKind::Until, 0, [self] { return self->m_done || self->m_cancelled; });
+    std::shared_ptr<State> state = m_state;
+    detail::SuspendCurrent(h, WaitKind::Until, 0, [state] { return state->done || state->cancelled; });
 }
 
 bool Scenes::Exists(const std::string& name) const { return static_cast<bool>(Find(name)); }
@@ -38,7 +37,7 @@ bool Scenes::Load(const std::string& name) {
     }
     m_pendingSync = name;
     if (m_pendingAsync) {
-        m_pendingAsync->m_cancelled = true;  // the later request wins
+        m_pendingAsync->m_state->cancelled = true;  // the later request wins
         m_pendingAsync.reset();
     }
     return true;
@@ -55,13 +54,13 @@ bool Scenes::Load(int buildIndex) {
 
 SceneLoadHandle Scenes::LoadAsync(const std::string& name) {
     auto op = std::make_shared<SceneLoadOperation>();
-    op->m_scene = name;
+    op->m_state->scene = name;
     if (!Exists(name)) {
         log::Error("Scene '" + name + "' cannot be loaded: it is not in the build");
-        op->m_cancelled = true;
+        op->m_state->cancelled = true;
         return op;
     }
-    if (m_pendingAsync) m_pendingAsync->m_cancelled = true;
+    if (m_pendingAsync) m_pendingAsync->m_state->cancelled = true;
     m_pendingSync.clear();
     m_pendingAsync = op;
     return op;
@@ -72,7 +71,7 @@ SceneLoadHandle Scenes::LoadAsync(int buildIndex) {
     if (!name) {
         log::Error("Scene with build index " + std::to_string(buildIndex) + " cannot be loaded: out of range");
         auto op = std::make_shared<SceneLoadOperation>();
-        op->m_cancelled = true;
+        op->m_state->cancelled = true;
         return op;
     }
     return LoadAsync(*name);
@@ -87,15 +86,15 @@ void Scenes::ApplyPending() {
     }
     if (m_pendingAsync) {
         SceneLoadHandle op = m_pendingAsync;
-        if (op->m_progress < 0.9f) {
-            op->m_progress = 0.9f;  // loaded; activation happens at a later frame end
+        if (op->m_state->progress < 0.9f) {
+            op->m_state->progress = 0.9f;  // loaded; activation happens at a later frame end
             return;
         }
-        if (!op->m_allowActivation) return;
+        if (!op->m_state->allowActivation) return;
         m_pendingAsync.reset();
-        Activate(op->m_scene);
-        op->m_progress = 1.0f;
-        op->m_done = true;
+        Activate(op->m_state->scene);
+        op->m_state->progress = 1.0f;
+        op->m_state->done = true;
     }
 }
 

@@ -18,23 +18,29 @@ class Engine;
 /// the load is done (progress 1) once the scene was activated at the end of a frame.
 class SceneLoadOperation {
 public:
-    float Progress() const { return m_progress; }
-    bool IsDone() const { return m_done; }
-    bool AllowActivation() const { return m_allowActivation; }
-    void SetAllowActivation(bool allow) { m_allowActivation = allow; }
-    const std::string& SceneName() const { return m_scene; }
+    float Progress() const { return m_state->progress; }
+    bool IsDone() const { return m_state->done; }
+    bool AllowActivation() const { return m_state->allowActivation; }
+    void SetAllowActivation(bool allow) { m_state->allowActivation = allow; }
+    const std::string& SceneName() const { return m_state->scene; }
 
-    bool await_ready() const { return m_done; }
+    /// A routine may `co_await *handle;` it resumes in the frame after the scene was activated.
+    bool await_ready() const { return m_state->done; }
     void await_suspend(std::coroutine_handle<> h) const;
     void await_resume() const {}
 
 private:
     friend class Scenes;
-    std::string m_scene;
-    float m_progress = 0;
-    bool m_allowActivation = true;
-    bool m_done = false;
-    bool m_cancelled = false;
+    // Shared so that a copy of the operation (the compiler may copy an awaited lvalue into the
+    // routine's frame) still sees the progress.
+    struct State {
+        std::string scene;
+        float progress = 0;
+        bool allowActivation = true;
+        bool done = false;
+        bool cancelled = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 using SceneLoadHandle = std::shared_ptr<SceneLoadOperation>;

@@ -65,7 +65,8 @@ public:
     virtual int GetEnum(const void*) const { return 0; }
     virtual void SetEnum(void*, int) const {}
     // Reference
-    const TypeInfo* Target() const { return m_target; }
+    /// The referenced type (resolved lazily: a type may hold references to itself).
+    virtual const TypeInfo* Target() const { return nullptr; }
     virtual Object* GetReference(const void*) const { return nullptr; }
     /// False (and nothing set) when `object` is not of the target type.
     virtual bool SetReference(void*, Object*) const { return false; }
@@ -86,7 +87,6 @@ protected:
     bool m_integer = false;
     int m_components = 0;
     const EnumInfo* m_enum = nullptr;
-    const TypeInfo* m_target = nullptr;
     const ValueType* m_element = nullptr;
     const TypeInfo* m_record = nullptr;
 };

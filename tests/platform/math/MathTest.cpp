@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "platform/math/Math.h"
+
+using namespace engine;
+
+namespace {
+void ExpectVec(Vec3 a, Vec3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+}  // namespace
+
+TEST(Vectors, NormaliseGivesZeroAtOrBelowTheThreshold) {
+    EXPECT_EQ((Vec3{1e-5f, 0, 0}).Normalized(), Vec3{});
+    EXPECT_EQ((Vec3{0, 0, 0}).Normalized(), Vec3{});
+    ExpectVec((Vec3{2e-5f, 0, 0}).Normalized(), {1, 0, 0});
+    ExpectVec((Vec3{3, 0, 4}).Normalized(), {0.6f, 0, 0.8f});
+    EXPECT_EQ((Vec2{0, 1e-6f}).Normalized(), Vec2{});
+}
+
+TEST(Vectors, MoveTowardsNeverOvershoots) {
+    ExpectVec(Vec3::MoveTowards({0, 0, 0}, {10, 0, 0}, 3), {3, 0, 0});
+    ExpectVec(Vec3::MoveTowards({0, 0, 0}, {1, 0, 0}, 3), {1, 0, 0});
+    EXPECT_FLOAT_EQ(math::MoveTowards(5, 2, 1), 4);
+    EXPECT_FLOAT_EQ(math::MoveTowards(5, 4.5f, 1), 4.5f);
+}
+
+TEST(Vectors, SlerpInterpolatesDirectionByAngleAndLengthLinearly) {
+    Vec3 half = Vec3::Slerp({1, 0, 0}, {0, 0, 3}, 0.5f);
+    EXPECT_NEAR(half.Length(), 2.0f, 1e-4f);
+    EXPECT_NEAR(Vec3::Angle(half, {1, 0, 0}), 45.0f, 1e-3f);
+    ExpectVec(Vec3::Slerp({1, 0, 0}, {0, 0, 3}, 2.0f), {0, 0, 3});  // t clamped
+}
+
+TEST(Scalars, LerpInverseLerpClampDistance) {
+    EXPECT_FLOAT_EQ(math::Lerp(2, 4, 0.5f), 3);
+    EXPECT_FLOAT_EQ(math::Lerp(2, 4, 1.5f), 4);
+    EXPECT_FLOAT_EQ(math::InverseLerp(2, 4, 3), 0.5f);
+    EXPECT_FLOAT_EQ(math::InverseLerp(2, 2, 3), 0);
+    EXPECT_FLOAT_EQ(math::Clamp(5.0f, 0.0f, 1.0f), 1);
+    EXPECT_EQ(math::Clamp(-3, 0, 10), 0);
+    EXPECT_FLOAT_EQ(Vec3::Distance({1, 2, 3}, {4, 6, 3}), 5);
+}
+
+TEST(Rotations, YawTurnsForwardToTheRightAndEulerRoundTrips) {
+    ExpectVec(Quat::Euler(0, 90, 0) * Vec3::Forward(), {1, 0, 0});
+    ExpectVec(Quat::Euler(90, 0, 0) * Vec3::Forward(), {0, -1, 0});  // pitch down is positive
+    ExpectVec(Quat::Euler(0, 0, 90) * Vec3::Right(), {0, 1, 0});
+    struct Case {
+        Vec3 euler;
+    } cases[] = {{{10, 20, 30}}, {{45, 270, 5}}, {{350, 1, 179}}, {{0, 0, 0}}};
+    for (const Case& c : cases) {
+        Vec3 back = Quat::Euler(c.euler).EulerAngles();
+        ExpectVec(back, c.euler, 1e-2f);
+    }
+    // Order: roll, then pitch, then yaw about world up.
+    Quat composed = Quat::Euler(0, 30, 0) * Quat::Euler(20, 0, 0) * Quat::Euler(0, 0, 10);
+    EXPECT_LT(Quat::Angle(composed, Quat::Euler(20, 30, 10)), 1e-2f);
+}
+
+TEST(Rotations, LookRotationPointsForwardKeepsUpAndZeroIsIdentity) {
+    Quat q = Quat::LookRotation({1, 0, 1}, Vec3::Up());
+    ExpectVec(q * Vec3::Forward(), Vec3{1, 0, 1}.Normalized());
+    ExpectVec(q * Vec3::Up(), {0, 1, 0});
+    EXPECT_EQ(Quat::LookRotation({0, 0, 0}), Quat::Identity());
+    ExpectVec(Quat::LookRotation({0, 1, 0}) * Vec3::Forward(), {0, 1, 0});  // parallel to up
+    EXPECT_NEAR(Quat::LookRotation({-1, 0, 0}).EulerAngles().y, 270.0f, 1e-3f);
+}
+
+TEST(Rotations, AngleUsesTheAbsoluteDotAndSnapsNearIdentity) {
+    EXPECT_NEAR(Quat::Angle(Quat::Identity(), Quat::Euler(0, 90, 0)), 90.0f, 1e-3f);
+    Quat q = Quat::Euler(0, 120, 0);
+    EXPECT_NEAR(Quat::Angle(Quat::Identity(), Quat{-q.x, -q.y, -q.z, -q.w}), 120.0f, 1e-3f);
+    EXPECT_EQ(Quat::Angle(Quat::Identity(), Quat::Euler(0, 0.01f, 0)), 0.0f);
+}
+
+TEST(Rotations, LerpClampsSlerpAndRotateTowardsStopAtTarget) {
+    Quat a = Quat::Identity(), b = Quat::Euler(0, 90, 0);
+    EXPECT_NEAR(Quat::Angle(Quat::Lerp(a, b, 2.0f), b), 0, 1e-3f);
+    EXPECT_NEAR(Quat::Angle(Quat::Lerp(a, b, -1.0f), a), 0, 1e-3f);
+    EXPECT_NEAR(Quat::Angle(Quat::Slerp(a, b, 0.5f), Quat::Euler(0, 45, 0)), 0, 1e-2f);
+    EXPECT_NEAR(Quat::Angle(Quat::RotateTowards(a, b, 30), Quat::Euler(0, 30, 0)), 0, 1e-2f);
+    EXPECT_NEAR(Quat::Angle(Quat::RotateTowards(a, b, 500), b), 0, 1e-3f);
+}
+
+TEST(Colours, EightBitConversionRoundsAndClamps) {
+    EXPECT_EQ(Color32::FromColor({1, 0.5f, -1, 2}), (Color32{255, 128, 0, 255}));
+    Color c = Color32{255, 0, 51, 0}.ToColor();
+    EXPECT_FLOAT_EQ(c.b, 0.2f);
+    EXPECT_EQ(Color::Lerp(Color::Black(), Color::White(), 0.5f), (Color{0.5f, 0.5f, 0.5f, 1}));
+}
