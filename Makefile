@@ -21,6 +21,7 @@ play: build-release
 ## Installs what is missing, builds the sanitizer preset and runs every test.
 test: build-asan
 	ctest --preset asan -j $(JOBS)
+	./build/asan/bin/tollkeep check assets
 
 ## Builds the release preset and runs the benchmarks.
 bench: build-release

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/assets/Assets.h"
 #include "platform/core/Core.h"
 
 namespace demo {
@@ -107,17 +108,6 @@ ENGINE_DEFINE_TYPE(DemoCounter)
 
 }  // namespace
 
-void RegisterDemoScenes(Engine& engine) {
-    Scenes& scenes = engine.GetScenes();
-    scenes.SetBuildList({"DemoField", "DemoEnd"});
-    scenes.Register("DemoField", [](Engine& e) {
-        World& world = e.GetWorld();
-        SceneObject& walker = world.CreateTemplate("walker");
-        walker.AddComponent<DemoWalker>().lifetime = 1.5f;
-        SceneObject& spawner = world.CreateObject("spawner");
-        spawner.AddComponent<DemoSpawner>().walkerTemplate = &walker;
-    });
-    scenes.Register("DemoEnd", [](Engine& e) { e.GetWorld().CreateObject("counter").AddComponent<DemoCounter>(); });
-}
+bool RegisterDemoScenes(Engine& engine) { return engine.Module<AssetStore>().InstallScenes(); }
 
 }  // namespace demo

@@ -12,7 +12,8 @@ namespace demo {
 
 /// What happened, in order, for the headless summary (no times or addresses that vary by run).
 std::vector<std::string>& Journal();
-/// Registers the demo scenes ("DemoField", "DemoEnd") and the build list.
-void RegisterDemoScenes(engine::Engine& engine);
+/// Reads the build list and scene files (assets/scenes/DemoField.json, DemoEnd.json); false when
+/// they cannot be read (logged).
+bool RegisterDemoScenes(engine::Engine& engine);
 
 }  // namespace demo

@@ -14,14 +14,20 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out) {
     config.headless = true;
     engine::Engine engine(config);
     demo::Journal().clear();
-    demo::RegisterDemoScenes(engine);
+    if (!demo::RegisterDemoScenes(engine) || engine.GetScenes().BuildList().empty()) {
+        out << "tollkeep: the scene list cannot be read\n";
+        return 1;
+    }
 
     int sceneChanges = 0;
     engine.GetScenes().sceneLoaded.Add([&](const std::string& name) {
         ++sceneChanges;
         demo::Journal().push_back("scene loaded: " + name);
     });
-    engine.GetScenes().LoadNow(engine.GetScenes().BuildList().front());
+    if (!engine.GetScenes().LoadNow(engine.GetScenes().BuildList().front())) {
+        out << "tollkeep: the first scene cannot be loaded\n";
+        return 1;
+    }
     engine.RunFrames(options.frames);
 
     out << "Tollkeep headless run (demo scene)\n";

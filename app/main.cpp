@@ -1,15 +1,18 @@
 // tollkeep: the game. `--headless [--seed S] [--frames N]` runs it with no window or sound.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
 
 #include "app/HeadlessRunner.h"
+#include "platform/assets/Assets.h"
 
 namespace {
 
 void Usage() {
-    std::cerr << "usage: tollkeep [--headless] [--seed S] [--frames N]\n";
+    std::cerr << "usage: tollkeep [--headless] [--seed S] [--frames N]\n"
+                 "       tollkeep check [DIR]   check every data file under DIR (default: the assets folder)\n";
 }
 
 bool ParseNumber(const char* text, long long& out) {
@@ -20,7 +23,20 @@ bool ParseNumber(const char* text, long long& out) {
 
 }  // namespace
 
+static int Check(int argc, char** argv) {
+    std::filesystem::path dir = argc > 2 ? std::filesystem::path(argv[2]) : engine::DefaultAssetRoot();
+    if (!std::filesystem::is_directory(dir)) {
+        std::cerr << "tollkeep check: no folder " << dir << "\n";
+        return 2;
+    }
+    auto findings = engine::CheckAssets(dir);
+    for (const auto& f : findings) std::cout << f.ToString() << "\n";
+    std::cerr << "tollkeep check: " << findings.size() << " finding(s) in " << dir.string() << "\n";
+    return findings.empty() ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "check") return Check(argc, argv);
     app::HeadlessOptions options;
     bool headless = false;
     for (int i = 1; i < argc; ++i) {

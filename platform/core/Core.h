@@ -9,6 +9,7 @@
 //   Events.h        editor-bindable events and thread-safe callback lists
 //   DataAsset.h     base of authored data objects
 //   Log.h, Platform.h
+#include "platform/core/CheckReport.h"
 #include "platform/core/Component.h"
 #include "platform/core/DataAsset.h"
 #include "platform/core/Engine.h"

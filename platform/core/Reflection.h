@@ -200,6 +200,18 @@ public:
         m_info.m_fields.push_back(std::make_unique<detail::MemberField<T, M>>(std::move(name), static_cast<M T::*>(member)));
         return *this;
     }
+    /// Marks the field registered last as required in data files.
+    TypeBuilder& Required() {
+        if (!m_info.m_fields.empty()) m_info.m_fields.back()->SetRequired(true);
+        return *this;
+    }
+    /// Adds a rule the asset checker runs on every authored object of this type.
+    TypeBuilder& Check(std::function<void(const T&, CheckReport&)> rule) {
+        m_info.m_checks.push_back([rule = std::move(rule)](const Object& o, CheckReport& report) {
+            rule(static_cast<const T&>(o), report);
+        });
+        return *this;
+    }
     /// Hooks of types with a lower order run first; equal orders run in order of creation.
     TypeBuilder& ExecutionOrder(int order) {
         m_info.m_executionOrder = order;

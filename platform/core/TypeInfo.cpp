@@ -44,6 +44,13 @@ void TypeInfo::ForEachField(void* object, const std::function<void(const FieldIn
     for (const auto& f : m_fields) visit(*f, f->Address(self));
 }
 
+std::vector<const CheckRule*> TypeInfo::CheckRules() const {
+    std::vector<const CheckRule*> out;
+    for (const TypeInfo* t = this; t; t = t->m_base)
+        for (const CheckRule& r : t->m_checks) out.push_back(&r);
+    return out;
+}
+
 const FieldInfo* TypeInfo::FindField(std::string_view name) const {
     for (const TypeInfo* t = this; t; t = t->m_base)
         for (const auto& f : t->m_fields)
@@ -122,4 +129,10 @@ void CopyFields(const TypeInfo& type, void* dst, const void* src, const CloneMap
     for (const auto& f : type.OwnFields()) f->Type().Copy(f->Address(d), f->Address(s), map);
 }
 
+}  // namespace engine
+
+#include "platform/core/CheckReport.h"
+
+namespace engine {
+std::string CheckFinding::ToString() const { return file + ":" + objectPath + ":" + field + ": " + message; }
 }  // namespace engine

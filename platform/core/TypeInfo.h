@@ -35,6 +35,9 @@ public:
     virtual ~FieldInfo() = default;
     const std::string& Name() const { return m_name; }
     const ValueType& Type() const { return *m_type; }
+    /// Data files must give this field (it has no meaningful default).
+    bool IsRequired() const { return m_required; }
+    void SetRequired(bool required) { m_required = required; }
     /// Address of the field inside `owner`, which points to the declaring type (see TypeInfo::Cast).
     virtual void* Address(void* owner) const = 0;
     const void* Address(const void* owner) const { return Address(const_cast<void*>(owner)); }
@@ -42,6 +45,7 @@ public:
 private:
     std::string m_name;
     const ValueType* m_type;
+    bool m_required = false;
 };
 
 /// The kinds of argument a data-bound call may carry.
@@ -54,6 +58,11 @@ struct OperationInfo {
     const class TypeInfo* argumentType = nullptr;  // for ArgumentKind::Object
     std::function<void(Object&, const Argument&)> call;
 };
+
+class CheckReport;
+
+/// A rule about authored data, run by the asset checker on every object of the type.
+using CheckRule = std::function<void(const Object&, CheckReport&)>;
 
 class TypeInfo {
 public:
@@ -86,6 +95,9 @@ public:
     /// Pointer to this type's sub-object inside `object` (identity for records).
     void* Cast(void* object) const { return m_cast ? m_cast(object) : object; }
 
+    /// Check rules of this type and its bases.
+    std::vector<const CheckRule*> CheckRules() const;
+
     int ExecutionOrder() const { return m_executionOrder; }
     std::uint32_t HookMask() const { return m_hookMask; }
 
@@ -98,6 +110,7 @@ public:
     std::vector<OperationInfo> m_operations;
     std::unique_ptr<Object> (*m_create)() = nullptr;
     void* (*m_cast)(void*) = nullptr;  // from Object* (as void*) to T*
+    std::vector<CheckRule> m_checks;
     int m_executionOrder = 0;
     std::uint32_t m_hookMask = 0;
 };

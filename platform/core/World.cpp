@@ -196,9 +196,9 @@ void World::RunPhysicsHooks() {
 
 // --- cloning -------------------------------------------------------------------------------
 
-SceneObject& World::CloneTree(const SceneObject& src, Transform* parent, CloneMap& map,
+SceneObject& World::CloneTree(const SceneObject& src, Transform* parent, bool asTemplate, CloneMap& map,
                               std::vector<std::pair<const Component*, Component*>>& components) {
-    auto* o = new SceneObject(*this, src.m_name, false);
+    auto* o = new SceneObject(*this, src.m_name, asTemplate);
     Register(*o);
     map.Add(&src, o);
     o->m_tag = src.m_tag;
@@ -227,14 +227,17 @@ SceneObject& World::CloneTree(const SceneObject& src, Transform* parent, CloneMa
         map.Add(c.get(), comp);
         components.emplace_back(c.get(), comp);
     }
-    for (Transform* child : src.m_transform.m_children) CloneTree(child->Owner(), &o->m_transform, map, components);
+    for (Transform* child : src.m_transform.m_children)
+        CloneTree(child->Owner(), &o->m_transform, asTemplate, map, components);
     return *o;
 }
 
 SceneObject& World::Clone(const SceneObject& original, const ClonePlacement& placement) {
     CloneMap map;
     std::vector<std::pair<const Component*, Component*>> components;
-    SceneObject& root = CloneTree(original, nullptr, map, components);
+    // A clone placed under a template becomes part of that template (nested templates in files).
+    bool asTemplate = placement.asTemplate || (placement.parent && placement.parent->Owner().IsTemplate());
+    SceneObject& root = CloneTree(original, nullptr, asTemplate, map, components);
     root.m_name += kCloneSuffix;
     map.Sort();
     for (auto& [src, dst] : components) {
@@ -262,6 +265,25 @@ SceneObject& World::Clone(const SceneObject& original, const ClonePlacement& pla
     root.RecomputeActive();
     EndBatch();
     return root;
+}
+
+std::vector<SceneObject*> World::CloneForest(const std::vector<const SceneObject*>& roots) {
+    CloneMap map;
+    std::vector<std::pair<const Component*, Component*>> components;
+    std::vector<SceneObject*> clones;
+    for (const SceneObject* r : roots) clones.push_back(&CloneTree(*r, nullptr, false, map, components));
+    map.Sort();
+    for (auto& [src, dst] : components)
+        CopyFields(src->Type(), static_cast<Object*>(dst), static_cast<const Object*>(src), &map);
+    BeginBatch();
+    for (SceneObject* c : clones) {
+        c->m_transform.MarkDirty();
+        c->AttachToParentList();
+        c->m_inWorld = true;
+        c->RecomputeActive();
+    }
+    EndBatch();
+    return clones;
 }
 
 SceneObject& World::Clone(const SceneObject& original, Vec3 position, Quat rotation, Transform* parent) {
@@ -405,6 +427,16 @@ void World::UnloadScene() {
         std::erase(m_physicsHooks, nullptr);
         m_hookListsDirty = false;
     }
+}
+
+void World::DestroyTemplate(SceneObject& root) {
+    if (!root.m_isTemplate || !root.m_inWorld) return;
+    std::vector<SceneObject*> tree;
+    CollectTree(root, tree);
+    for (SceneObject* o : tree) o->m_inWorld = false;
+    root.DetachFromParentList();
+    root.m_transform.m_parent = nullptr;
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) FreeObject(**it);
 }
 
 void World::KeepAcrossLoads(SceneObject& object) {

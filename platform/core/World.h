@@ -22,6 +22,8 @@ struct ClonePlacement {
     /// With a parent and no position/rotation: true keeps the original's world placement
     /// (only re-parents); false uses the original's local values under the parent.
     bool keepWorld = false;
+    /// Make the clone a template (no hooks), also at the root (data-file loading).
+    bool asTemplate = false;
 };
 
 class World {
@@ -43,11 +45,16 @@ public:
     /// Clones an object tree (a template or a scene object). Registered fields are copied,
     /// references into the tree point to the clone's counterparts, run-time state starts at
     /// its defaults. The clone is named `original's name + kCloneSuffix`. Creation hooks of an
-    /// active clone run before this returns.
+    /// active clone run before this returns. A clone placed under a template object becomes part
+    /// of that template (no hooks).
     SceneObject& Clone(const SceneObject& original, const ClonePlacement& placement);
     SceneObject& Clone(const SceneObject& original) { return Clone(original, ClonePlacement{}); }
     SceneObject& Clone(const SceneObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
     static constexpr std::string_view kCloneSuffix = "-clone";
+    /// Clones several template roots into the scene as one tree set: references between them are
+    /// re-pointed, names are kept, each clone takes its original's local placement. Creation
+    /// hooks run once all exist (scene instantiation).
+    std::vector<SceneObject*> CloneForest(const std::vector<const SceneObject*>& roots);
 
     /// Destroys an object with its children at the end of this frame (or once `delay` scaled
     /// seconds have passed). Until then it still exists. Repeated requests keep the earliest.
@@ -97,6 +104,8 @@ public:
     void FlushDestruction();
     /// Destroys the current scene's objects (all but those kept across loads).
     void UnloadScene();
+    /// Frees a template tree at once (asset store only; templates never receive hooks).
+    void DestroyTemplate(SceneObject& root);
 
 private:
     friend class SceneObject;
@@ -119,7 +128,7 @@ private:
     void DestroyNow(SceneObject& object);
     void DestroyComponentNow(Component& c, bool detach);
     void FreeObject(SceneObject& object);
-    SceneObject& CloneTree(const SceneObject& src, Transform* parent, CloneMap& map,
+    SceneObject& CloneTree(const SceneObject& src, Transform* parent, bool asTemplate, CloneMap& map,
                            std::vector<std::pair<const Component*, Component*>>& components);
     template <class F>
     void ForEachSceneObject(bool includeInactive, F&& f) const {
