@@ -71,6 +71,10 @@ std::string AssetStore::NormalizePath(std::string_view path) {
 }
 
 bool AssetStore::ReadFile(const std::string& path, std::string& text, std::vector<CheckFinding>& errors) {
+    if (auto mem = m_memoryFiles.find(path); mem != m_memoryFiles.end()) {
+        text = mem->second;
+        return true;
+    }
     std::ifstream in(m_root / path, std::ios::binary);
     if (!in) {
         errors.push_back({path, "", "", "file not found under " + m_root.string()});
@@ -271,7 +275,8 @@ bool AssetStore::InstallScenes() {
     scenes.SetBuildList(names);
     scenes.SetSource([this](const std::string& name) -> Scenes::Builder {
         std::error_code ec;
-        if (!std::filesystem::exists(m_root / ("scenes/" + name + ".json"), ec)) return {};
+        std::string file = "scenes/" + name + ".json";
+        if (!m_memoryFiles.count(file) && !std::filesystem::exists(m_root / file, ec)) return {};
         const std::vector<SceneObject*>* roots = LoadSceneTemplates(name);
         if (!roots) return {};
         return [roots](Engine& e) {

@@ -62,6 +62,9 @@ public:
     /// Reads build.json into the engine's scene list and makes scene files loadable by name.
     bool InstallScenes();
 
+    /// Serves `text` as the file at `path` instead of the disk (tests and the loader fuzzer).
+    void SetFileText(const std::string& path, std::string text) { m_memoryFiles[NormalizePath(path)] = std::move(text); }
+
     /// Adds an asset made in code under a path (tests, generated assets).
     void Add(const std::string& path, std::unique_ptr<DataAsset> asset);
     /// Path an asset or template was loaded from ("" when unknown).
@@ -98,6 +101,7 @@ private:
     std::map<std::string, Ref<SceneObject>, std::less<>> m_templates;
     std::map<std::string, std::vector<SceneObject*>, std::less<>> m_scenes;
     std::map<std::string, std::vector<CheckFinding>, std::less<>> m_failed;  // broken files and why
+    std::map<std::string, std::string, std::less<>> m_memoryFiles;
     std::vector<std::string> m_instancing;          // template files being instanced, outermost first
     std::vector<CheckFinding> m_lastErrors;
 };
