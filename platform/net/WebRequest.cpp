@@ -85,7 +85,13 @@ WebRequestModule::WebRequestModule(Engine& engine) {
     (void)engine;
     detail::EnsureCurl();
     m_multi = curl_multi_init();
-    if (!m_multi) log::Error("Web requests: libcurl could not create its transfer set; every request will fail");
+    if (!m_multi) {
+        log::Error("Web requests: libcurl could not create its transfer set; every request will fail");
+        return;
+    }
+    // Like a browser: a few connections per host, the other requests queue behind them, so a
+    // burst of requests does not overrun a small server's accept queue.
+    curl_multi_setopt(Multi(m_multi), CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
 }
 
 WebRequestModule::~WebRequestModule() {

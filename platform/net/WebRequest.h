@@ -23,7 +23,8 @@
 
 namespace engine::net {
 
-/// Handle to one GET; copies share it. Main thread only.
+/// Handle to one GET; copies share it. Dropping the last copy cancels the transfer. Main
+/// thread only.
 class WebRequest {
 public:
     /// An empty handle: done, with a connection error.
@@ -31,10 +32,10 @@ public:
 
     /// Starts a GET on the current engine. Without an engine the request is done at once with
     /// a connection error.
-    static WebRequest Get(std::string url, RequestOptions options = {});
+    [[nodiscard]] static WebRequest Get(std::string url, RequestOptions options = {});
     /// Starts a GET whose body is decoded (PNG or JPEG) into `WebResponse::texture`; a body
     /// that is not such an image is a DataProcessingError. Text is not decoded.
-    static WebRequest GetTexture(std::string url, RequestOptions options = {});
+    [[nodiscard]] static WebRequest GetTexture(std::string url, RequestOptions options = {});
 
     const std::string& Url() const;
     bool IsDone() const;
@@ -57,11 +58,11 @@ private:
 };
 
 /// Starts a GET; see WebRequest::Get.
-inline WebRequest Get(std::string url, RequestOptions options = {}) {
+[[nodiscard]] inline WebRequest Get(std::string url, RequestOptions options = {}) {
     return WebRequest::Get(std::move(url), options);
 }
 /// Starts a texture download; see WebRequest::GetTexture.
-inline WebRequest GetTexture(std::string url, RequestOptions options = {}) {
+[[nodiscard]] inline WebRequest GetTexture(std::string url, RequestOptions options = {}) {
     return WebRequest::GetTexture(std::move(url), options);
 }
 
