@@ -2,6 +2,15 @@
 // timed TCP connect.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <future>
 
 #include "platform/net/LoopbackServer.h"
@@ -15,6 +24,31 @@ using testing_support::RefusingPort;
 
 namespace {
 std::uint16_t Port(int port) { return static_cast<std::uint16_t>(port); }
+
+// In a child process with a network namespace of its own: loopback up, unprivileged ICMP
+// allowed for every group (both settings belong to that namespace only). Exit code 0 when
+// `check` holds, 1 when not, 77 when the namespace cannot be had (no privilege).
+int InPrivateNetworkNamespace(bool (*check)()) {
+    pid_t child = ::fork();
+    if (child < 0) return 77;
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNET) != 0) ::_exit(77);
+        int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        ifreq lo{};
+        std::strcpy(lo.ifr_name, "lo");
+        lo.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
+        if (s < 0 || ::ioctl(s, SIOCSIFFLAGS, &lo) != 0) ::_exit(77);
+        ::close(s);
+        int range = ::open("/proc/sys/net/ipv4/ping_group_range", O_WRONLY);
+        const char all[] = "0 2147483647";
+        if (range < 0 || ::write(range, all, sizeof all - 1) != static_cast<ssize_t>(sizeof all - 1)) ::_exit(77);
+        ::close(range);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 1;
+    return WEXITSTATUS(status);
+}
 }  // namespace
 
 TEST(Ping, TcpConnectToAListeningPortMeasuresATime) {
@@ -69,4 +103,14 @@ TEST(Ping, WorksFromAWorkerThread) {
         return net::Ping("127.0.0.1", {.tcpPort = port});
     });
     EXPECT_GE(result.get(), 0);
+}
+
+TEST(Ping, IcmpEchoOfLoopbackWhereTheSystemAllowsIt) {
+    const int code = InPrivateNetworkNamespace([] {
+        RefusingPort refusing;  // Auto must not fall back to the port when ICMP is allowed
+        return net::IcmpPingAllowed() && net::Ping("127.0.0.1", {.method = PingMethod::Icmp}) >= 0 &&
+               net::Ping("127.0.0.1", {.tcpPort = Port(refusing.Port())}) >= 0;
+    });
+    if (code == 77) GTEST_SKIP() << "no private network namespace without privileges";
+    EXPECT_EQ(code, 0);
 }
