@@ -36,7 +36,8 @@ HttpTransfer::HttpTransfer(const std::string& url, const RequestOptions& options
     curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
-    if (options.timeoutMs > 0) curl_easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutMs));
+    if (options.timeoutMs > 0)
+        curl_easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutMs));
 }
 
 HttpTransfer::~HttpTransfer() {

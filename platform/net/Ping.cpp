@@ -93,7 +93,8 @@ int PingIcmp(Socket& s, const Address& a, Clock::duration timeout) {
 
     const auto start = Clock::now();
     const auto deadline = start + timeout;
-    if (::sendto(s.Fd(), packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&a.storage), a.length) < 0)
+    if (::sendto(s.Fd(), packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&a.storage), a.length) <
+        0)
         return -1;
     for (;;) {
         if (!WaitFor(s.Fd(), POLLIN, deadline)) return -1;

@@ -132,14 +132,16 @@ Charset CharsetOf(std::string_view contentType, std::string* label) {
     }
     if (label) *label = name;
     if (name.empty()) return Charset::Utf8;
-    static constexpr std::string_view kUtf8[] = {"utf-8", "utf8", "unicode-1-1-utf-8", "unicode11utf8",
-                                                 "unicode20utf8", "x-unicode20utf8"};
+    static constexpr std::string_view kUtf8[] = {"utf-8",         "utf8",          "unicode-1-1-utf-8",
+                                                 "unicode11utf8", "unicode20utf8", "x-unicode20utf8"};
     static constexpr std::string_view kCp1252[] = {
-        "windows-1252", "x-cp1252", "cp1252", "iso-8859-1", "iso8859-1", "iso88591", "iso_8859-1",
-        "iso_8859-1:1987", "iso-ir-100", "latin1", "l1", "cp819", "ibm819", "csisolatin1",
-        "us-ascii", "ascii", "ansi_x3.4-1968"};
+        "windows-1252", "x-cp1252",      "cp1252",          "iso-8859-1",  "iso8859-1",
+        "iso88591",     "iso_8859-1",    "iso_8859-1:1987", "iso-ir-100",  "latin1",
+        "l1",           "cp819",         "ibm819",          "csisolatin1", "us-ascii",
+        "ascii",        "ansi_x3.4-1968"};
     if (std::find(std::begin(kUtf8), std::end(kUtf8), name) != std::end(kUtf8)) return Charset::Utf8;
-    if (std::find(std::begin(kCp1252), std::end(kCp1252), name) != std::end(kCp1252)) return Charset::Windows1252;
+    if (std::find(std::begin(kCp1252), std::end(kCp1252), name) != std::end(kCp1252))
+        return Charset::Windows1252;
     return Charset::Unsupported;
 }
 
@@ -185,7 +187,8 @@ std::string ToUtf8(std::u16string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {

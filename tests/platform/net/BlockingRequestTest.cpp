@@ -61,7 +61,8 @@ TEST_F(BlockingRequest, NoAnswerWithinTheTimeOutGivesStatusZero) {
 
 TEST_F(BlockingRequest, RefusedConnectionGivesStatusZero) {
     RefusingPort refusing;
-    net::WebResponse r = OnWorker("http://127.0.0.1:" + std::to_string(refusing.Port()) + "/", {.timeoutMs = 5000});
+    net::WebResponse r =
+        OnWorker("http://127.0.0.1:" + std::to_string(refusing.Port()) + "/", {.timeoutMs = 5000});
     EXPECT_EQ(r.statusCode, 0);
     EXPECT_EQ(r.result, RequestResult::ConnectionError);
 }
@@ -92,12 +93,14 @@ TEST_F(BlockingRequest, ConcurrentWorkersEachGetTheirOwnAnswer) {
         workers.push_back(std::async(std::launch::async, [&, worker] {
             std::vector<int> statuses;
             for (int i = 0; i < 4; ++i)
-                statuses.push_back(net::GetBlocking(server.Url(paths[(worker + i) % 4]), {.timeoutMs = 5000}).statusCode);
+                statuses.push_back(
+                    net::GetBlocking(server.Url(paths[(worker + i) % 4]), {.timeoutMs = 5000}).statusCode);
             return statuses;
         }));
     }
     for (int worker = 0; worker < 4; ++worker) {
         std::vector<int> statuses = workers[worker].get();
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(statuses[i], expected[(worker + i) % 4]) << paths[(worker + i) % 4];
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(statuses[i], expected[(worker + i) % 4]) << paths[(worker + i) % 4];
     }
 }

@@ -14,7 +14,9 @@
 
 namespace testing_support {
 
-const std::string LoopbackServer::kUtf8Text = "gr\xC3\xB6\xC3\x9F" "e \xE2\x9C\x93 \xF0\x9F\x98\x80 end";
+const std::string LoopbackServer::kUtf8Text =
+    "gr\xC3\xB6\xC3\x9F"
+    "e \xE2\x9C\x93 \xF0\x9F\x98\x80 end";
 
 LoopbackServer::LoopbackServer() {
     // A client that gave up closes its socket; writing the late answer must not kill the test.
@@ -42,7 +44,8 @@ LoopbackServer::LoopbackServer() {
         res.status = 299;
         res.set_content("odd but fine", "text/plain");
     });
-    m_server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+    m_server.Get("/redirect",
+                 [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
     m_server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
         res.set_redirect("file:///etc/hostname");
     });
@@ -54,7 +57,8 @@ LoopbackServer::LoopbackServer() {
     });
     m_server.Get("/random", [](const httplib::Request&, httplib::Response& res) {
         auto bytes = RandomBytes();
-        res.set_content(reinterpret_cast<const char*>(bytes.data()), bytes.size(), "application/octet-stream");
+        res.set_content(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                        "application/octet-stream");
     });
     m_server.Get("/bad-gzip", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Content-Encoding", "gzip");

@@ -1,8 +1,7 @@
 // Ping of loopback hosts only: ICMP where the system allows unprivileged ICMP sockets, else a
 // timed TCP connect.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -41,7 +40,8 @@ int InPrivateNetworkNamespace(bool (*check)()) {
         ::close(s);
         int range = ::open("/proc/sys/net/ipv4/ping_group_range", O_WRONLY);
         const char all[] = "0 2147483647";
-        if (range < 0 || ::write(range, all, sizeof all - 1) != static_cast<ssize_t>(sizeof all - 1)) ::_exit(77);
+        if (range < 0 || ::write(range, all, sizeof all - 1) != static_cast<ssize_t>(sizeof all - 1))
+            ::_exit(77);
         ::close(range);
         ::_exit(check() ? 0 : 1);
     }
@@ -54,8 +54,10 @@ int InPrivateNetworkNamespace(bool (*check)()) {
 TEST(Ping, TcpConnectToAListeningPortMeasuresATime) {
     ListeningPort listening;
     ASSERT_TRUE(listening.IsOpen());
-    EXPECT_GE(net::Ping("127.0.0.1", {.tcpPort = Port(listening.Port()), .method = PingMethod::TcpConnect}), 0);
-    EXPECT_GE(net::Ping("localhost", {.tcpPort = Port(listening.Port()), .method = PingMethod::TcpConnect}), 0);
+    EXPECT_GE(net::Ping("127.0.0.1", {.tcpPort = Port(listening.Port()), .method = PingMethod::TcpConnect}),
+              0);
+    EXPECT_GE(net::Ping("localhost", {.tcpPort = Port(listening.Port()), .method = PingMethod::TcpConnect}),
+              0);
 }
 
 TEST(Ping, TcpConnectOverIpv6Loopback) {
@@ -66,7 +68,8 @@ TEST(Ping, TcpConnectOverIpv6Loopback) {
 
 TEST(Ping, RefusedTcpConnectFails) {
     RefusingPort refusing;
-    EXPECT_EQ(net::Ping("127.0.0.1", {.tcpPort = Port(refusing.Port()), .method = PingMethod::TcpConnect}), -1);
+    EXPECT_EQ(net::Ping("127.0.0.1", {.tcpPort = Port(refusing.Port()), .method = PingMethod::TcpConnect}),
+              -1);
 }
 
 TEST(Ping, HostsThatCannotBeReachedFail) {

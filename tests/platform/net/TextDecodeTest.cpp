@@ -44,17 +44,22 @@ TEST(TextStrict, InvalidUtf8IsRefused) {
 }
 
 TEST(TextStrict, ValidUtf8IsKeptAndAByteOrderMarkDropped) {
-    EXPECT_EQ(DecodeText(B("\xEF\xBB\xBFhi \xE2\x82\xAC \xF0\x9F\x98\x80"), Charset::Utf8), "hi \xE2\x82\xAC \xF0\x9F\x98\x80");
+    EXPECT_EQ(DecodeText(B("\xEF\xBB\xBFhi \xE2\x82\xAC \xF0\x9F\x98\x80"), Charset::Utf8),
+              "hi \xE2\x82\xAC \xF0\x9F\x98\x80");
     EXPECT_EQ(DecodeText(B(""), Charset::Utf8), "");
     EXPECT_EQ(DecodeText(B(std::string_view("a\0b", 3)), Charset::Utf8), std::string("a\0b", 3));
 }
 
 TEST(TextStrict, Windows1252MapsEveryByte) {
-    EXPECT_EQ(DecodeText(B("caf\xE9 \x80 \x9F \x81"), Charset::Windows1252), "caf\xC3\xA9 \xE2\x82\xAC \xC5\xB8 \xC2\x81");
+    EXPECT_EQ(DecodeText(B("caf\xE9 \x80 \x9F \x81"), Charset::Windows1252),
+              "caf\xC3\xA9 \xE2\x82\xAC \xC5\xB8 \xC2\x81");
 }
 
 TEST(TextLenient, EachBrokenSequenceReadsAsOneReplacementCharacter) {
-    EXPECT_EQ(DecodeUtf16(B("a\xE2\x82" "b"), Charset::Utf8), u"a\uFFFDb");
+    EXPECT_EQ(DecodeUtf16(B("a\xE2\x82"
+                            "b"),
+                          Charset::Utf8),
+              u"a\uFFFDb");
     EXPECT_EQ(DecodeUtf16(B("\xFF\xFE"), Charset::Utf8), u"\uFFFD\uFFFD");
     EXPECT_EQ(DecodeUtf16(B("\xED\xA0\x80"), Charset::Utf8), u"\uFFFD\uFFFD\uFFFD");
     EXPECT_EQ(DecodeUtf16(B("x\xF0\x9F\x98\x80"), Charset::Utf8), u"x\U0001F600");
@@ -63,8 +68,12 @@ TEST(TextLenient, EachBrokenSequenceReadsAsOneReplacementCharacter) {
 }
 
 TEST(TextLenient, ToUtf8ReplacesUnpairedSurrogates) {
-    EXPECT_EQ(ToUtf8(u"a\U0001F600b"), "a\xF0\x9F\x98\x80" "b");
-    EXPECT_EQ(ToUtf8(std::u16string{u'a', char16_t(0xD800), u'b'}), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(ToUtf8(u"a\U0001F600b"),
+              "a\xF0\x9F\x98\x80"
+              "b");
+    EXPECT_EQ(ToUtf8(std::u16string{u'a', char16_t(0xD800), u'b'}),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(ToUtf8(std::u16string{char16_t(0xDC00)}), "\xEF\xBF\xBD");
 }
 

@@ -64,7 +64,8 @@ TEST_F(TextureDownload, SpriteOverTheWholeDownloadedTextureHasItsPixelSizeAndACe
     net::WebResponse r = Download("/image.png");
     ASSERT_NE(r.texture, nullptr);
     Texture& t = *r.texture;
-    auto sprite = Sprite::Create(t, PixelRect{0, 0, static_cast<float>(t.Width()), static_cast<float>(t.Height())});
+    auto sprite =
+        Sprite::Create(t, PixelRect{0, 0, static_cast<float>(t.Width()), static_cast<float>(t.Height())});
     EXPECT_EQ(sprite->texture.Get(), &t);
     EXPECT_EQ(sprite->rect.width, 3);
     EXPECT_EQ(sprite->rect.height, 2);

@@ -84,9 +84,9 @@ TEST_F(WebRequestGet, ServerAnsweringAfterTheTimeOutIsAConnectionError) {
 }
 
 TEST_F(WebRequestGet, UrlsOutsideTheWebAreRefusedBeforeAnythingIsRead) {
-    for (const std::string& url : {std::string(""), std::string("file:///etc/hostname"),
-                                  "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/x",
-                                  server.Url("/to-file")}) {
+    for (const std::string& url :
+         {std::string(""), std::string("file:///etc/hostname"),
+          "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/x", server.Url("/to-file")}) {
         SCOPED_TRACE(url);
         net::WebResponse r = Fetch(url);
         EXPECT_EQ(r.result, RequestResult::ConnectionError);
@@ -117,7 +117,7 @@ TEST_F(WebRequestGet, TextIsDecodedByTheCharsetOfItsContentType) {
     net::WebResponse latin = Fetch(server.Url("/latin1"));
     EXPECT_TRUE(latin.IsSuccess()) << latin.error;
     EXPECT_EQ(latin.text, "caf\xC3\xA9 \xE2\x82\xAC");  // "café €"
-    EXPECT_EQ(Bytes(latin), "caf\xE9 \x80");             // the bytes stay as sent
+    EXPECT_EQ(Bytes(latin), "caf\xE9 \x80");            // the bytes stay as sent
 
     net::WebResponse sjis = Fetch(server.Url("/sjis"));
     EXPECT_EQ(sjis.result, RequestResult::DataProcessingError);

@@ -31,7 +31,8 @@ void ExpectUnchanged(const Texture& t, std::uint32_t version) {
 
 // A PNG signature and header chunk announcing `width` x `height` RGBA pixels, and no data.
 std::vector<std::uint8_t> PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
-    std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                                   0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     for (std::uint32_t v : {width, height})
         for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
     b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});  // depth 8, RGBA, no interlace, CRC
