@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev
   # engine layer
   nlohmann-json3-dev libsqlite3-dev
+  # networking (cpp-httplib: the tests' loopback server only)
+  libcurl4-openssl-dev libstb-dev libcpp-httplib-dev
 )
 
 missing=()
