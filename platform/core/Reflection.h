@@ -78,7 +78,7 @@ public:
 template <class T>
 class RefValue final : public ValueType {
 public:
-    RefValue() : ValueType(ValueKind::Reference, "ref") { m_target = &T::StaticType(); }
+    RefValue() : ValueType(ValueKind::Reference, "ref") { m_targetOf = &T::StaticType; }
     void Copy(void* d, const void* s, const CloneMap* map) const override {
         T* src = static_cast<const Ref<T>*>(s)->Get();
         *static_cast<Ref<T>*>(d) = map && src ? static_cast<T*>(map->Map(src)) : src;

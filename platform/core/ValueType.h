@@ -65,7 +65,7 @@ public:
     virtual int GetEnum(const void*) const { return 0; }
     virtual void SetEnum(void*, int) const {}
     // Reference
-    const TypeInfo* Target() const { return m_target; }
+    const TypeInfo* Target() const { return m_targetOf ? &m_targetOf() : nullptr; }
     virtual Object* GetReference(const void*) const { return nullptr; }
     /// False (and nothing set) when `object` is not of the target type.
     virtual bool SetReference(void*, Object*) const { return false; }
@@ -86,7 +86,8 @@ protected:
     bool m_integer = false;
     int m_components = 0;
     const EnumInfo* m_enum = nullptr;
-    const TypeInfo* m_target = nullptr;
+    // Resolved on use: a type's fields may refer to the type itself while it is being registered.
+    const TypeInfo& (*m_targetOf)() = nullptr;
     const ValueType* m_element = nullptr;
     const TypeInfo* m_record = nullptr;
 };
