@@ -43,7 +43,8 @@ float DecodeSample(const std::uint8_t* p, const WavFormat& f) {
             std::memcpy(&v, &u, sizeof v);
             return std::isfinite(v) ? v : 0.0f;
         }
-        std::uint64_t u = static_cast<std::uint64_t>(ReadU32(p)) | (static_cast<std::uint64_t>(ReadU32(p + 4)) << 32);
+        std::uint64_t u =
+            static_cast<std::uint64_t>(ReadU32(p)) | (static_cast<std::uint64_t>(ReadU32(p + 4)) << 32);
         double v;
         std::memcpy(&v, &u, sizeof v);
         return std::isfinite(v) ? static_cast<float>(v) : 0.0f;
@@ -134,7 +135,8 @@ WavLoadResult LoadWav(std::span<const std::uint8_t> bytes, std::string clipName)
                 if (wf.bits != 32 && wf.bits != 64)
                     return Fail("unsupported float sample size of " + std::to_string(wf.bits) + " bits");
             } else {
-                return Fail("unsupported sample encoding " + std::to_string(tag) + " (PCM or float expected)");
+                return Fail("unsupported sample encoding " + std::to_string(tag) +
+                            " (PCM or float expected)");
             }
             if (wf.channels != 1 && wf.channels != 2)
                 return Fail(std::to_string(wf.channels) + " channels (mono or stereo expected)");
@@ -142,7 +144,8 @@ WavLoadResult LoadWav(std::span<const std::uint8_t> bytes, std::string clipName)
                 return Fail("sample rate " + std::to_string(wf.frequency) + " Hz out of range");
             if (wf.blockAlign != wf.channels * wf.bits / 8)
                 return Fail("block size " + std::to_string(wf.blockAlign) + " does not match " +
-                            std::to_string(wf.channels) + " channels of " + std::to_string(wf.bits) + " bits");
+                            std::to_string(wf.channels) + " channels of " + std::to_string(wf.bits) +
+                            " bits");
             format = wf;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!format) return Fail("'data' chunk before the 'fmt ' chunk");
@@ -161,7 +164,8 @@ WavLoadResult LoadWav(std::span<const std::uint8_t> bytes, std::string clipName)
     if (!data) return Fail("no 'data' chunk");
 
     const WavFormat& f = *format;
-    const std::size_t frames = dataSize / static_cast<std::size_t>(f.blockAlign);  // a partial last frame is dropped
+    const std::size_t frames =
+        dataSize / static_cast<std::size_t>(f.blockAlign);  // a partial last frame is dropped
     const std::size_t bytesPerSample = static_cast<std::size_t>(f.bits / 8);
     std::vector<float> samples(frames * static_cast<std::size_t>(f.channels));
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = DecodeSample(data + i * bytesPerSample, f);

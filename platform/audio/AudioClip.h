@@ -14,9 +14,9 @@ namespace engine {
 /// Immutable decoded samples. Shared with the mixer's render thread, which keeps a buffer alive
 /// while it plays, so a clip may be changed or destroyed on the main thread at any time.
 struct AudioClipData {
-    int frequency = 0;         // frames per second
-    int channels = 0;          // 1 (mono) or 2 (stereo, interleaved left, right)
-    std::size_t frames = 0;    // samples per channel
+    int frequency = 0;           // frames per second
+    int channels = 0;            // 1 (mono) or 2 (stereo, interleaved left, right)
+    std::size_t frames = 0;      // samples per channel
     std::vector<float> samples;  // frames * channels values in [-1, 1]
 };
 

@@ -38,7 +38,8 @@ float GainToDecibels(float gain) {
 
 std::string AudioMixerGroup::Path() const {
     std::vector<const AudioMixerGroup*> chain;
-    for (const AudioMixerGroup* g = this; g && chain.size() < kMaxGroupDepth; g = g->parent.Get()) chain.push_back(g);
+    for (const AudioMixerGroup* g = this; g && chain.size() < kMaxGroupDepth; g = g->parent.Get())
+        chain.push_back(g);
     std::string path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (!path.empty()) path += '/';

@@ -10,7 +10,9 @@ ENGINE_DEFINE_TYPE(AudioSource)
 ENGINE_DEFINE_TYPE(AudioListener)
 
 namespace {
-double RealNow(const Component& c) { return c.Owner().GetWorld().GetEngine().GetTime().PreciseRealSinceStart(); }
+double RealNow(const Component& c) {
+    return c.Owner().GetWorld().GetEngine().GetTime().PreciseRealSinceStart();
+}
 }  // namespace
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {

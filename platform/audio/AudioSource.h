@@ -26,11 +26,11 @@ public:
     float volume = 1;                  // linear, [0, 1]
     float pitch = 1;                   // playback rate; values below 0 count as 0 (held)
     bool loop = false;
-    float spatialBlend = 0;            // 0 = flat (no attenuation, centred), 1 = fully positioned
-    int priority = kDefaultPriority;   // 0 is the highest, 256 the lowest
-    float minDistance = 1;             // metres within which a positioned sound is at full level
-    float maxDistance = 500;           // metres beyond which it gets no quieter
-    bool playOnEnable = false;         // plays from the start each time the source is switched on
+    float spatialBlend = 0;           // 0 = flat (no attenuation, centred), 1 = fully positioned
+    int priority = kDefaultPriority;  // 0 is the highest, 256 the lowest
+    float minDistance = 1;            // metres within which a positioned sound is at full level
+    float maxDistance = 500;          // metres beyond which it gets no quieter
+    bool playOnEnable = false;        // plays from the start each time the source is switched on
 
     /// Plays the clip from its start (restarting it when playing). Ignored with a warning when the
     /// source is switched off or has no clip.

@@ -26,7 +26,8 @@ float AudioSystem::EffectivePitch(float pitch) {
     return pitch > 0 ? std::min(pitch, kMaxPitch) : 0.0f;  // NaN counts as 0
 }
 
-AudioSystem::AudioSystem(Engine& engine) : m_engine(engine), m_backend(std::make_unique<SilentAudioBackend>()) {
+AudioSystem::AudioSystem(Engine& engine)
+    : m_engine(engine), m_backend(std::make_unique<SilentAudioBackend>()) {
     m_backend->Attach(m_mixer);
 }
 
@@ -110,7 +111,8 @@ void AudioSystem::Advance() {
         }
         const AudioClip& clip = *s.clip;
         MixVoice v;
-        v.id = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.GetInstanceId())) << 32) | s.m_playCount;
+        v.id =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.GetInstanceId())) << 32) | s.m_playCount;
         v.data = clip.Data();
         v.position = s.m_position * clip.Frequency();
         v.pitch = EffectivePitch(s.pitch);

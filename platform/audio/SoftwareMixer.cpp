@@ -9,13 +9,17 @@ namespace {
 
 constexpr std::uint64_t kOne = 1ull << 32;
 constexpr std::uint64_t kFractionMask = kOne - 1;
-constexpr float kFractionScale = 1.0f / 4294967296.0f;
+// The fraction's top 31 bits, as a signed integer: converting that to float is one instruction.
+constexpr float kFractionScale = 1.0f / 2147483648.0f;
+inline float Fraction(std::uint64_t cursor) {
+    return static_cast<float>(static_cast<std::int32_t>((cursor & kFractionMask) >> 1)) * kFractionScale;
+}
 
 /// Mixes `n` output frames of one voice, reading clip frames from `cursor` on. Callers make sure
 /// every frame read (and, when interpolating, the frame after it) lies inside the clip.
 template <int Channels, bool Interpolate, bool Ramp>
-void MixRun(const float* samples, std::uint64_t& cursor, std::uint64_t step, float* out, int n, float& gainLeft,
-            float& gainRight, float rampLeft, float rampRight) {
+void MixRun(const float* __restrict samples, std::uint64_t& cursor, std::uint64_t step, float* __restrict out,
+            int n, float& gainLeft, float& gainRight, float rampLeft, float rampRight) {
     float gl = gainLeft, gr = gainRight;
     if constexpr (!Interpolate) {
         const float* p = samples + (cursor >> 32) * Channels;
@@ -31,19 +35,31 @@ void MixRun(const float* samples, std::uint64_t& cursor, std::uint64_t step, flo
         }
         cursor += static_cast<std::uint64_t>(n) << 32;
     } else {
+        // Two passes: resample into a small buffer (scalar: each frame reads where the cursor
+        // points), then add it to the output with the gains (a loop the compiler vectorises).
+        constexpr int kChunk = 128;
+        float left[kChunk];
+        float right[kChunk];
         std::uint64_t c = cursor;
-        for (int i = 0; i < n; ++i) {
-            const float* p = samples + (c >> 32) * Channels;
-            const float t = static_cast<float>(static_cast<std::uint32_t>(c & kFractionMask)) * kFractionScale;
-            const float l = p[0] + (p[Channels] - p[0]) * t;
-            const float r = Channels == 2 ? p[1] + (p[Channels + 1] - p[1]) * t : l;
-            out[2 * i] += l * gl;
-            out[2 * i + 1] += r * gr;
-            if constexpr (Ramp) {
-                gl += rampLeft;
-                gr += rampRight;
+        for (int done = 0; done < n; done += kChunk) {
+            const int m = std::min(kChunk, n - done);
+            for (int i = 0; i < m; ++i) {
+                const float* p = samples + (c >> 32) * Channels;
+                const float t = Fraction(c);
+                left[i] = p[0] + (p[Channels] - p[0]) * t;
+                if constexpr (Channels == 2) right[i] = p[1] + (p[Channels + 1] - p[1]) * t;
+                c += step;
             }
-            c += step;
+            const float* r = Channels == 2 ? right : left;
+            float* o = out + 2 * done;
+            for (int i = 0; i < m; ++i) {
+                o[2 * i] += left[i] * gl;
+                o[2 * i + 1] += r[i] * gr;
+                if constexpr (Ramp) {
+                    gl += rampLeft;
+                    gr += rampRight;
+                }
+            }
         }
         cursor = c;
     }
@@ -52,8 +68,8 @@ void MixRun(const float* samples, std::uint64_t& cursor, std::uint64_t step, flo
 }
 
 template <int Channels, bool Interpolate>
-void MixRunChooseRamp(bool ramp, const float* samples, std::uint64_t& cursor, std::uint64_t step, float* out, int n,
-                      float& gl, float& gr, float rl, float rr) {
+void MixRunChooseRamp(bool ramp, const float* samples, std::uint64_t& cursor, std::uint64_t step, float* out,
+                      int n, float& gl, float& gr, float rl, float rr) {
     if (ramp) {
         MixRun<Channels, Interpolate, true>(samples, cursor, step, out, n, gl, gr, rl, rr);
     } else {
@@ -63,7 +79,8 @@ void MixRunChooseRamp(bool ramp, const float* samples, std::uint64_t& cursor, st
 
 }  // namespace
 
-SoftwareMixer::SoftwareMixer(int sampleRate) : m_sampleRate(sampleRate > 0 ? sampleRate : kDefaultSampleRate) {
+SoftwareMixer::SoftwareMixer(int sampleRate)
+    : m_sampleRate(sampleRate > 0 ? sampleRate : kDefaultSampleRate) {
     m_voices.reserve(128);
     m_nextVoices.reserve(128);
     m_taken.reserve(128);
@@ -125,7 +142,8 @@ void SoftwareMixer::TakeSubmitted() {
             v.data = in.data;
             double start = std::max(0.0, std::floor(in.position + 0.5));
             if (start >= static_cast<double>(in.data->frames))
-                start = in.loop ? std::fmod(start, static_cast<double>(in.data->frames)) : static_cast<double>(in.data->frames);
+                start = in.loop ? std::fmod(start, static_cast<double>(in.data->frames))
+                                : static_cast<double>(in.data->frames);
             v.cursor = static_cast<std::uint64_t>(start) << 32;
             v.gainLeft = in.gainLeft;
             v.gainRight = in.gainRight;
@@ -177,23 +195,27 @@ void SoftwareMixer::MixVoiceInto(Voice& v, float* out, int frames) {
         if (v.step == kOne && (v.cursor & kFractionMask) == 0) {
             const int run = static_cast<int>(std::min<std::uint64_t>(left, frameCount - index));
             if (ch == 1) {
-                MixRunChooseRamp<1, false>(ramp, s, v.cursor, v.step, o, run, v.gainLeft, v.gainRight, rampLeft, rampRight);
+                MixRunChooseRamp<1, false>(ramp, s, v.cursor, v.step, o, run, v.gainLeft, v.gainRight,
+                                           rampLeft, rampRight);
             } else {
-                MixRunChooseRamp<2, false>(ramp, s, v.cursor, v.step, o, run, v.gainLeft, v.gainRight, rampLeft, rampRight);
+                MixRunChooseRamp<2, false>(ramp, s, v.cursor, v.step, o, run, v.gainLeft, v.gainRight,
+                                           rampLeft, rampRight);
             }
             i += run;
         } else if (v.cursor < safeEnd) {
             const std::uint64_t steps = (safeEnd - v.cursor + v.step - 1) / v.step;
             const int run = static_cast<int>(std::min<std::uint64_t>(left, steps));
             if (ch == 1) {
-                MixRunChooseRamp<1, true>(ramp, s, v.cursor, v.step, o, run, v.gainLeft, v.gainRight, rampLeft, rampRight);
+                MixRunChooseRamp<1, true>(ramp, s, v.cursor, v.step, o, run, v.gainLeft, v.gainRight,
+                                          rampLeft, rampRight);
             } else {
-                MixRunChooseRamp<2, true>(ramp, s, v.cursor, v.step, o, run, v.gainLeft, v.gainRight, rampLeft, rampRight);
+                MixRunChooseRamp<2, true>(ramp, s, v.cursor, v.step, o, run, v.gainLeft, v.gainRight,
+                                          rampLeft, rampRight);
             }
             i += run;
         } else {
             // Between the last frame and the end: towards the first frame when looping, else held.
-            const float t = static_cast<float>(static_cast<std::uint32_t>(v.cursor & kFractionMask)) * kFractionScale;
+            const float t = Fraction(v.cursor);
             const float* a = s + index * ch;
             const float* b = v.loop ? s : a;
             const float l = a[0] + (b[0] - a[0]) * t;

@@ -113,7 +113,8 @@ TEST(Decibels, ConvertBothWaysWithSilenceAtMinusEighty) {
     struct Case {
         float db, gain;
     };
-    for (Case c : {Case{0, 1}, Case{-6.0206f, 0.5f}, Case{-20, 0.1f}, Case{20, 10}, Case{-79.9f, 1.0116e-4f}}) {
+    for (Case c :
+         {Case{0, 1}, Case{-6.0206f, 0.5f}, Case{-20, 0.1f}, Case{20, 10}, Case{-79.9f, 1.0116e-4f}}) {
         EXPECT_NEAR(DecibelsToGain(c.db), c.gain, c.gain * 1e-3) << c.db;
         EXPECT_NEAR(GainToDecibels(c.gain), c.db, 0.05) << c.gain;
     }
@@ -122,4 +123,17 @@ TEST(Decibels, ConvertBothWaysWithSilenceAtMinusEighty) {
     EXPECT_EQ(DecibelsToGain(std::nanf("")), 0.0f);
     EXPECT_FLOAT_EQ(DecibelsToGain(40), 10.0f);  // held at the maximum
     EXPECT_EQ(GainToDecibels(0), kSilenceDecibels);
+}
+
+TEST(MixerRegistry, GroupsParametersAndTheMixerRegisterTheirAuthoredFields) {
+    const FieldInfo* parent = AudioMixerGroup::StaticType().FindField("parent");
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->Type().Target(), &AudioMixerGroup::StaticType());  // a type referring to itself
+    EXPECT_NE(AudioMixerGroup::StaticType().FindField("volume"), nullptr);
+    EXPECT_NE(AudioMixer::StaticType().FindField("groups"), nullptr);
+    EXPECT_NE(AudioMixer::StaticType().FindField("exposedParameters"), nullptr);
+    for (const char* f : {"name", "group", "kind"})
+        EXPECT_NE(AudioMixerParameter::StaticType().FindField(f), nullptr) << f;
+    EXPECT_NE(TypeRegistry::Find("AudioMixer"), nullptr);
+    EXPECT_NE(TypeRegistry::Find("AudioSource"), nullptr);
 }

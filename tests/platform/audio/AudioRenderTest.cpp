@@ -95,7 +95,7 @@ TEST_F(Render, MutingTheGroupWhilePlayingFadesOutOverOneBlockThenRendersSilence)
     g.mixer.SetFloat("SFX", -80);
     w.Step();
     auto fade = w.Render();
-    EXPECT_GT(fade.Left(0), 0.4f);   // starts near the old level ...
+    EXPECT_GT(fade.Left(0), 0.4f);     // starts near the old level ...
     EXPECT_LT(fade.Left(479), 0.01f);  // ... and ramps to nothing, without a click
     EXPECT_TRUE(w.Render().Silent());
 }
@@ -141,7 +141,8 @@ TEST_F(Render, PitchResamplesTheClipWithLinearInterpolation) {
         auto out = fresh.Render(100);
         for (int k : {0, 1, 7, 99}) {
             const double expected = (start + k * c.frameStep) / 48000.0;
-            EXPECT_NEAR(out.Left(static_cast<std::size_t>(k)), expected, 1e-6) << "pitch " << c.pitch << " frame " << k;
+            EXPECT_NEAR(out.Left(static_cast<std::size_t>(k)), expected, 1e-6)
+                << "pitch " << c.pitch << " frame " << k;
         }
     }
 }
@@ -153,7 +154,8 @@ TEST_F(Render, AClipAtAnotherRateIsConvertedToTheOutputRate) {
     w.Step();
     auto out = w.Render(4);
     const double start = 0.125 * 24000;
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(out.Left(static_cast<std::size_t>(k)), (start + 0.5 * k) / 24000, 1e-6);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(out.Left(static_cast<std::size_t>(k)), (start + 0.5 * k) / 24000, 1e-6);
 }
 
 TEST_F(Render, ALoopingClipWrapsInsideABlock) {
@@ -168,7 +170,7 @@ TEST_F(Render, ALoopingClipWrapsInsideABlock) {
 }
 
 TEST_F(Render, AClipThatEndsInsideABlockLeavesTheRestSilent) {
-    AudioWorld fine{0.001f};  // 48 output frames per engine frame
+    AudioWorld fine{0.001f};                     // 48 output frames per engine frame
     auto shortTone = ConstantClip(0.01f, 0.5f);  // 480 frames
     AudioSource& s = fine.MakeSource(shortTone.get());
     s.Play();

@@ -13,7 +13,8 @@
 namespace audio_test {
 
 /// A mono clip holding `level` in every sample.
-inline std::unique_ptr<engine::AudioClip> ConstantClip(float seconds, float level = 0.5f, int frequency = 48000,
+inline std::unique_ptr<engine::AudioClip> ConstantClip(float seconds, float level = 0.5f,
+                                                       int frequency = 48000,
                                                        const std::string& name = "tone") {
     auto frames = static_cast<std::size_t>(std::lround(seconds * static_cast<float>(frequency)));
     return engine::AudioClip::Create(name, frequency, 1, std::vector<float>(frames, level));
@@ -51,7 +52,8 @@ public:
     Rendered Render(int frames = 480) { return {silent->Render(frames)}; }
 
     /// An active object at `position` with a source playing nothing yet.
-    engine::AudioSource& MakeSource(engine::AudioClip* clip, engine::Vec3 position = {}, const char* name = "src") {
+    engine::AudioSource& MakeSource(engine::AudioClip* clip, engine::Vec3 position = {},
+                                    const char* name = "src") {
         engine::SceneObject& o = World().CreateObject(name);
         o.GetTransform().SetPosition(position);
         auto& s = o.AddComponent<engine::AudioSource>();

@@ -194,8 +194,8 @@ TEST(WavLoader, FileLoaderNamesTheClipAfterTheFileAndErrorsAfterThePath) {
     WavSpec spec;
     spec.data = Pcm16({1, 2});
     auto bytes = MakeWav(spec);
-    std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(good, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     WavLoadResult ok = LoadWavFile(good);
     ASSERT_TRUE(ok) << ok.error;
     EXPECT_EQ(ok.clip->GetName(), "coin_drop");
@@ -207,7 +207,7 @@ TEST(WavLoader, FileLoaderNamesTheClipAfterTheFileAndErrorsAfterThePath) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(AudioClipData, CreateRejectsBadFormatsAndKeepsOldSamplesOnFailedReplace) {
+TEST(AudioClipCreation, CreateRejectsBadFormatsAndKeepsOldSamplesOnFailedReplace) {
     EXPECT_EQ(AudioClip::Create("a", 0, 1, {0.1f}), nullptr);
     EXPECT_EQ(AudioClip::Create("a", 48000, 3, {0.1f}), nullptr);
     auto clip = AudioClip::Create("a", 100, 1, std::vector<float>(50, 0.1f));
