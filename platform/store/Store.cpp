@@ -76,6 +76,7 @@ struct Store::Impl {
     // Changes since the last flush: a value to write, or nullopt to delete the key.
     std::map<std::string, std::optional<Value>, std::less<>> pending;
     bool clearAll = false;  // DeleteAll() since the last flush: the table is emptied first
+    std::string writeError;  // message of the last failed write
 
     explicit Impl(std::filesystem::path f) : file(std::move(f)) {}
     ~Impl() { Close(); }
@@ -270,7 +271,10 @@ struct Store::Impl {
     /// One transaction: the pending changes, or (`everything`) the whole state in memory.
     int Write(bool everything) {
         int rc = Exec("BEGIN IMMEDIATE");
-        if (rc != SQLITE_OK) return rc;
+        if (rc != SQLITE_OK) {
+            writeError = Error();
+            return rc;
+        }
         if (everything || clearAll) rc = Step(eraseAll);
         if (everything) {
             for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it) rc = Put(it->first, it->second);
@@ -286,6 +290,7 @@ struct Store::Impl {
         }
         if (rc == SQLITE_OK) rc = Exec("COMMIT");
         if (rc != SQLITE_OK) {
+            writeError = Error();  // before the rollback replaces the message
             int failed = rc;
             if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
             return failed;
@@ -300,11 +305,11 @@ struct Store::Impl {
         if (rc != SQLITE_OK && IsDamage(rc)) {
             // The file went bad while open. Memory holds the whole state, so a fresh file can
             // take all of it.
-            if (!ReplaceDamaged(Error())) return false;  // now memory only; the warning is written
+            if (!ReplaceDamaged(writeError)) return false;  // now memory only; the warning is written
             rc = Write(true);
         }
         if (rc != SQLITE_OK) {
-            log::Warning("Store: flush to " + Quoted(file) + " failed (" + Error() +
+            log::Warning("Store: flush to " + Quoted(file) + " failed (" + writeError +
                          "); the changes stay pending for the next flush");
             return false;
         }
