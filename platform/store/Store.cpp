@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -56,6 +58,18 @@ std::filesystem::path WithSuffix(const std::filesystem::path& p, const char* suf
     return std::filesystem::path(p.string() + suffix);
 }
 
+/// Why the file's first bytes rule out a database, or nullopt (absent, empty, or a database
+/// header). Looked at before SQLite opens the file, because SQLite would discard a journal beside
+/// a file it cannot read; the journal then goes aside with the file instead.
+std::optional<std::string> HeaderProblem(const std::filesystem::path& file) {
+    static const char kMagic[16] = "SQLite format 3";  // with its terminating NUL: 16 bytes
+    std::ifstream in(file, std::ios::binary);
+    char head[16] = {};
+    if (!in.read(head, sizeof head) && in.gcount() == 0) return std::nullopt;
+    if (in.gcount() < 16 || std::memcmp(head, kMagic, sizeof head) != 0) return "not a database";
+    return std::nullopt;
+}
+
 enum class OpenOutcome { Ok, Damaged, Failed };
 
 struct Attempt {
@@ -92,98 +106,120 @@ struct Store::Impl {
 
     std::string Error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
-    Attempt Fail(int rc, const std::string& what) {
-        Attempt a{IsDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Failed, what + ": " + Error()};
-        Close();
-        return a;
+    Attempt Fail(int rc, const std::string& what) const {
+        return {IsDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Failed, what + ": " + Error()};
     }
 
     int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-    /// Opens the file and reads every entry into `loaded`. On anything but Ok the connection is
-    /// closed again and the file is left as it was found.
-    Attempt TryOpen(std::map<std::string, Value, std::less<>>& loaded) {
-        loaded.clear();
-        std::error_code ec;
-        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-        if (rc != SQLITE_OK) return Fail(rc, "open");
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    /// Runs a query that yields one row; SQLITE_ROW with its first column, or the error.
+    int QueryOne(const char* sql, std::string* text, std::int64_t* number) {
+        sqlite3_stmt* q = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &q, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+            if (text) {
+                const unsigned char* t = sqlite3_column_text(q, 0);
+                *text = t ? reinterpret_cast<const char*>(t) : "";
+            }
+            if (number) *number = sqlite3_column_int64(q, 0);
+        }
+        sqlite3_finalize(q);
+        return rc;
+    }
 
+    /// Checks, without writing anything, that the open file is a sound store (or empty).
+    Attempt Inspect() {
         // A truncated or overwritten file often reads fine until the damaged page is reached;
         // the check finds it now rather than at some later flush.
-        sqlite3_stmt* check = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
-        if (rc != SQLITE_OK) return Fail(rc, "check");
-        rc = sqlite3_step(check);
-        std::string verdict =
-            rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : std::string();
-        sqlite3_finalize(check);
+        std::string verdict;
+        int rc = QueryOne("PRAGMA quick_check(1)", &verdict, nullptr);
         if (rc != SQLITE_ROW) return Fail(rc, "check");
-        if (verdict != "ok") {
-            Close();
-            return {OpenOutcome::Damaged, "integrity check: " + verdict};
-        }
+        if (verdict != "ok") return {OpenOutcome::Damaged, "integrity check: " + verdict};
 
-        sqlite3_stmt* id = nullptr;
         std::int64_t applicationId = 0;
-        rc = sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &id, nullptr);
-        if (rc == SQLITE_OK && (rc = sqlite3_step(id)) == SQLITE_ROW) applicationId = sqlite3_column_int64(id, 0);
-        sqlite3_finalize(id);
-        if (rc != SQLITE_ROW) return Fail(rc, "read header");
-        if (applicationId != 0 && applicationId != kApplicationId) {
-            Close();
+        if ((rc = QueryOne("PRAGMA application_id", nullptr, &applicationId)) != SQLITE_ROW)
+            return Fail(rc, "read the header");
+        if (applicationId != 0 && applicationId != kApplicationId)
             return {OpenOutcome::Damaged, "the database of another program"};
-        }
 
-        rc = Exec("PRAGMA journal_mode=DELETE");
-        if (rc == SQLITE_OK) rc = Exec("PRAGMA synchronous=FULL");
-        if (rc == SQLITE_OK)
-            rc = Exec("CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
+        std::int64_t tables = 0;
+        rc = QueryOne("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'entries'", nullptr, &tables);
+        if (rc != SQLITE_ROW) return Fail(rc, "read the schema");
+        if (tables > 0) {
+            sqlite3_stmt* shape = nullptr;
+            rc = sqlite3_prepare_v2(db, "SELECT key, value FROM entries", -1, &shape, nullptr);
+            sqlite3_finalize(shape);
+            if (rc != SQLITE_OK) return {OpenOutcome::Damaged, "not a store: " + Error()};
+        }
+        return {};
+    }
+
+    int CreateSchema() {
+        int rc = Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                      "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
+        std::int64_t applicationId = 0;
+        if (rc == SQLITE_OK && (rc = QueryOne("PRAGMA application_id", nullptr, &applicationId)) == SQLITE_ROW) rc = SQLITE_OK;
         if (rc == SQLITE_OK && applicationId == 0) {
             std::string stamp = "PRAGMA application_id=" + std::to_string(kApplicationId) +
                                 "; PRAGMA user_version=" + std::to_string(kSchemaVersion);
             rc = Exec(stamp.c_str());
         }
-        if (rc != SQLITE_OK) return Fail(rc, "prepare the table");
+        return rc;
+    }
 
+    int LoadAll(std::map<std::string, Value, std::less<>>& loaded) {
         sqlite3_stmt* all = nullptr;
-        rc = sqlite3_prepare_v2(db, "SELECT key, value FROM entries", -1, &all, nullptr);
-        if (rc != SQLITE_OK) {
-            // A table of that name with other columns: not our store.
-            Attempt a{OpenOutcome::Damaged, "not a store: " + Error()};
-            Close();
-            return a;
-        }
+        int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM entries", -1, &all, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        auto text = [all](int column) {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(all, column));
+            return std::string(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(all, column)));
+        };
         while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
-            const char* k = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
-            std::string key(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(all, 0)));
             switch (sqlite3_column_type(all, 1)) {
-                case SQLITE_INTEGER: loaded.emplace(std::move(key), sqlite3_column_int64(all, 1)); break;
-                case SQLITE_TEXT: {
-                    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(all, 1));
-                    loaded.emplace(std::move(key), std::string(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(all, 1))));
-                    break;
-                }
+                case SQLITE_INTEGER: loaded.emplace(text(0), sqlite3_column_int64(all, 1)); break;
+                case SQLITE_TEXT: loaded.emplace(text(0), text(1)); break;
                 default: break;  // written by someone else; left on disk, invisible here
             }
         }
         sqlite3_finalize(all);
-        if (rc != SQLITE_DONE) {
-            loaded.clear();
-            return Fail(rc, "read");
-        }
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
 
-        if ((rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, value) VALUES(?1, ?2)", -1, &put,
-                                     nullptr)) != SQLITE_OK ||
-            (rc = sqlite3_prepare_v2(db, "DELETE FROM entries WHERE key = ?1", -1, &erase, nullptr)) != SQLITE_OK ||
-            (rc = sqlite3_prepare_v2(db, "DELETE FROM entries", -1, &eraseAll, nullptr)) != SQLITE_OK) {
-            loaded.clear();
-            return Fail(rc, "prepare statements");
+    int PrepareStatements() {
+        int rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, value) VALUES(?1, ?2)", -1, &put, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "DELETE FROM entries WHERE key = ?1", -1, &erase, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "DELETE FROM entries", -1, &eraseAll, nullptr);
+        return rc;
+    }
+
+    /// Opens the file and reads every entry into `loaded`. On anything but Ok the connection is
+    /// closed again, and a file that is not a sound store has not been written to.
+    Attempt TryOpen(std::map<std::string, Value, std::less<>>& loaded) {
+        loaded.clear();
+        std::error_code ec;
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+        if (std::optional<std::string> problem = HeaderProblem(file)) return {OpenOutcome::Damaged, *problem};
+        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        Attempt result;
+        if (rc != SQLITE_OK) {
+            result = Fail(rc, "open");
+        } else {
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            result = Inspect();
+            if (result.outcome == OpenOutcome::Ok && (rc = CreateSchema()) != SQLITE_OK)
+                result = Fail(rc, "prepare the table");
+            if (result.outcome == OpenOutcome::Ok &&
+                ((rc = LoadAll(loaded)) != SQLITE_OK || (rc = PrepareStatements()) != SQLITE_OK))
+                result = Fail(rc, "read");
         }
-        return {};
+        if (result.outcome != OpenOutcome::Ok) {
+            loaded.clear();
+            Close();
+        }
+        return result;
     }
 
     /// Renames the file and its journal to a free "<file>.damaged-<stamp>[-n]". Returns the new
