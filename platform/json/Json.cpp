@@ -235,7 +235,11 @@ private:
     bool Integer(const Tree& j, const ValueType& type, void* dst, const std::string& path) {
         if (!j.is_number()) return Expected(path, "an integer", j);
         std::optional<Whole> whole = WholeValue(j);
-        if (!whole) return Expected(path, "an integer", j);
+        if (!whole) {
+            double d = j.get<double>();
+            if (std::isfinite(d) && d == std::trunc(d)) return Fail(path, "the integer " + j.dump() + " is out of range");
+            return Expected(path, "an integer", j);
+        }
         bool fits = false;
         bool known = WithIntegerType(type, [&](auto* tag) {
             using I = std::remove_pointer_t<decltype(tag)>;
@@ -344,6 +348,9 @@ JsonStatus Read(const TypeInfo& type, std::string_view text, void* object) {
     try {
         if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
             return JsonStatus::Fail(type.Name() + ": empty text");
+        // The parser stops at a NUL byte as if the text ended there; raw NULs are never valid JSON.
+        if (text.find('\0') != std::string_view::npos)
+            return JsonStatus::Fail(type.Name() + ": not JSON (a NUL byte in the text)");
         Tree tree;
         try {
             tree = Tree::parse(text.begin(), text.end());
