@@ -14,7 +14,7 @@
 namespace engine::json {
 namespace {
 
-using Tree = nlohmann::json;                // reading: members found by name
+using Tree = nlohmann::json;                 // reading: members found by name
 using OrderedTree = nlohmann::ordered_json;  // writing: members in registration order
 
 // ---------------------------------------------------------------------------------------------
@@ -34,8 +34,9 @@ template <class F>
 bool WithIntegerType(const ValueType& type, F f) {
     return TryInteger<int>(type, f) || TryInteger<unsigned>(type, f) || TryInteger<std::int64_t>(type, f) ||
            TryInteger<std::uint64_t>(type, f) || TryInteger<long long>(type, f) ||
-           TryInteger<unsigned long long>(type, f) || TryInteger<long>(type, f) || TryInteger<unsigned long>(type, f) ||
-           TryInteger<short>(type, f) || TryInteger<unsigned short>(type, f) || TryInteger<signed char>(type, f) ||
+           TryInteger<unsigned long long>(type, f) || TryInteger<long>(type, f) ||
+           TryInteger<unsigned long>(type, f) || TryInteger<short>(type, f) ||
+           TryInteger<unsigned short>(type, f) || TryInteger<signed char>(type, f) ||
            TryInteger<unsigned char>(type, f) || TryInteger<char>(type, f) || TryInteger<wchar_t>(type, f) ||
            TryInteger<char8_t>(type, f) || TryInteger<char16_t>(type, f) || TryInteger<char32_t>(type, f);
 }
@@ -46,7 +47,8 @@ bool FitsSigned(std::int64_t v) {
         return v >= static_cast<std::int64_t>(std::numeric_limits<I>::min()) &&
                v <= static_cast<std::int64_t>(std::numeric_limits<I>::max());
     else
-        return v >= 0 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(std::numeric_limits<I>::max());
+        return v >= 0 &&
+               static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(std::numeric_limits<I>::max());
 }
 
 template <class I>
@@ -138,7 +140,8 @@ OrderedTree WriteValue(const ValueType& type, const void* value) {
         case ValueKind::List: {
             OrderedTree out = OrderedTree::array();
             std::size_t n = type.ListSize(value);
-            for (std::size_t i = 0; i < n; ++i) out.push_back(WriteValue(*type.Element(), type.ListElement(value, i)));
+            for (std::size_t i = 0; i < n; ++i)
+                out.push_back(WriteValue(*type.Element(), type.ListElement(value, i)));
             return out;
         }
         case ValueKind::Record: return WriteRecord(*type.Record(), value);
@@ -148,8 +151,9 @@ OrderedTree WriteValue(const ValueType& type, const void* value) {
 
 OrderedTree WriteRecord(const TypeInfo& type, const void* object) {
     OrderedTree out = OrderedTree::object();
-    type.ForEachField(const_cast<void*>(object),
-                      [&](const FieldInfo& field, void* address) { out[field.Name()] = WriteValue(field.Type(), address); });
+    type.ForEachField(const_cast<void*>(object), [&](const FieldInfo& field, void* address) {
+        out[field.Name()] = WriteValue(field.Type(), address);
+    });
     return out;
 }
 
@@ -170,7 +174,8 @@ public:
         for (const auto& field : type.OwnFields()) {
             auto member = j.find(field->Name());
             if (member == j.end()) continue;
-            if (!Value(*member, field->Type(), self ? field->Address(self) : nullptr, Member(path, field->Name())))
+            if (!Value(*member, field->Type(), self ? field->Address(self) : nullptr,
+                       Member(path, field->Name())))
                 return false;
         }
         return true;
@@ -200,7 +205,8 @@ private:
     bool Value(const Tree& j, const ValueType& type, void* dst, const std::string& path) {
         if (j.is_null()) return true;  // as if absent: keeps the current value
         switch (type.Kind()) {
-            case ValueKind::Number: return type.IsInteger() ? Integer(j, type, dst, path) : Float(j, type, dst, path);
+            case ValueKind::Number:
+                return type.IsInteger() ? Integer(j, type, dst, path) : Float(j, type, dst, path);
             case ValueKind::Bool:
                 if (!j.is_boolean()) return Expected(path, "true or false", j);
                 if (dst) type.SetBool(dst, j.get<bool>());
@@ -237,7 +243,8 @@ private:
         std::optional<Whole> whole = WholeValue(j);
         if (!whole) {
             double d = j.get<double>();
-            if (std::isfinite(d) && d == std::trunc(d)) return Fail(path, "the integer " + j.dump() + " is out of range");
+            if (std::isfinite(d) && d == std::trunc(d))
+                return Fail(path, "the integer " + j.dump() + " is out of range");
             return Expected(path, "an integer", j);
         }
         bool fits = false;
@@ -249,7 +256,9 @@ private:
         });
         if (!known) {  // an integer type this file does not list: through the registry, as int
             fits = whole->negative ? FitsSigned<int>(whole->s) : FitsUnsigned<int>(whole->u);
-            if (fits && dst) type.SetNumber(dst, whole->negative ? static_cast<double>(whole->s) : static_cast<double>(whole->u));
+            if (fits && dst)
+                type.SetNumber(
+                    dst, whole->negative ? static_cast<double>(whole->s) : static_cast<double>(whole->u));
         }
         if (!fits) return Fail(path, "the integer " + j.dump() + " is out of range");
         return true;
@@ -284,7 +293,8 @@ private:
         };
         if (j.is_array()) {
             if (j.size() != static_cast<std::size_t>(n))
-                return Fail(path, "expected " + std::to_string(n) + " numbers, got " + std::to_string(j.size()));
+                return Fail(path,
+                            "expected " + std::to_string(n) + " numbers, got " + std::to_string(j.size()));
             for (int i = 0; i < n; ++i)
                 if (!take(j[i], i, path + "[" + std::to_string(i) + "]")) return false;
         } else if (j.is_object()) {
@@ -304,7 +314,9 @@ private:
         int value = 0;
         if (j.is_string()) {
             const int* v = info ? info->ValueOf(j.get_ref<const std::string&>()) : nullptr;
-            if (!v) return Fail(path, "\"" + j.get_ref<const std::string&>() + "\" is not a value of " + type.Name());
+            if (!v)
+                return Fail(path,
+                            "\"" + j.get_ref<const std::string&>() + "\" is not a value of " + type.Name());
             value = *v;
         } else if (j.is_number()) {
             std::optional<Whole> whole = WholeValue(j);
@@ -358,7 +370,8 @@ JsonStatus Read(const TypeInfo& type, std::string_view text, void* object) {
             return JsonStatus::Fail(type.Name() + ": not JSON (" + ParseMessage(e.what()) + ")");
         }
         if (!tree.is_object())
-            return JsonStatus::Fail(type.Name() + ": expected a JSON object, got " + std::string(tree.type_name()));
+            return JsonStatus::Fail(type.Name() + ": expected a JSON object, got " +
+                                    std::string(tree.type_name()));
         Reader reader;
         if (!reader.Record(tree, type, nullptr, {}) || !reader.Record(tree, type, object, {}))
             return JsonStatus::Fail(type.Name() + ": " + reader.Error());

@@ -109,8 +109,7 @@ JsonStatus FromJsonOverwrite(std::string_view text, T& record) {
 
 /// A new record from its defaults and the members in `text`, or no record with the reason.
 template <class T>
-    requires std::is_default_constructible_v<T>
-JsonResult<T> FromJson(std::string_view text) {
+requires std::is_default_constructible_v<T> JsonResult<T> FromJson(std::string_view text) {
     T record{};
     JsonStatus status = FromJsonOverwrite(text, record);
     if (!status) return JsonResult<T>(std::move(status));

@@ -49,7 +49,8 @@ std::filesystem::path UserDataDir() {
     std::filesystem::path dir = SelectDataDir();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) log::Warning("UserDataDir: cannot create the data folder \"" + dir.string() + "\": " + ec.message());
+    if (ec)
+        log::Warning("UserDataDir: cannot create the data folder \"" + dir.string() + "\": " + ec.message());
     return dir;
 }
 

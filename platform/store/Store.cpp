@@ -38,7 +38,12 @@ bool IsDamage(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+std::string Quoted(const std::filesystem::path& p) {
+    std::string out = p.string();  // appended, not `"\"" + s`, which trips a false -Wrestrict in g++ 12
+    out.insert(out.begin(), '"');
+    out.push_back('"');
+    return out;
+}
 
 std::string UtcStamp() {
     std::time_t now = std::time(nullptr);
@@ -89,7 +94,7 @@ struct Store::Impl {
     std::map<std::string, Value, std::less<>> values;
     // Changes since the last flush: a value to write, or nullopt to delete the key.
     std::map<std::string, std::optional<Value>, std::less<>> pending;
-    bool clearAll = false;  // DeleteAll() since the last flush: the table is emptied first
+    bool clearAll = false;   // DeleteAll() since the last flush: the table is emptied first
     std::string writeError;  // message of the last failed write
 
     explicit Impl(std::filesystem::path f) : file(std::move(f)) {}
@@ -143,7 +148,8 @@ struct Store::Impl {
             return {OpenOutcome::Damaged, "the database of another program"};
 
         std::int64_t tables = 0;
-        rc = QueryOne("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'entries'", nullptr, &tables);
+        rc = QueryOne("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'entries'", nullptr,
+                      &tables);
         if (rc != SQLITE_ROW) return Fail(rc, "read the schema");
         if (tables > 0) {
             sqlite3_stmt* shape = nullptr;
@@ -155,10 +161,14 @@ struct Store::Impl {
     }
 
     int CreateSchema() {
-        int rc = Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
-                      "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
+        int rc = Exec(
+            "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+            "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT "
+            "ROWID");
         std::int64_t applicationId = 0;
-        if (rc == SQLITE_OK && (rc = QueryOne("PRAGMA application_id", nullptr, &applicationId)) == SQLITE_ROW) rc = SQLITE_OK;
+        if (rc == SQLITE_OK &&
+            (rc = QueryOne("PRAGMA application_id", nullptr, &applicationId)) == SQLITE_ROW)
+            rc = SQLITE_OK;
         if (rc == SQLITE_OK && applicationId == 0) {
             std::string stamp = "PRAGMA application_id=" + std::to_string(kApplicationId) +
                                 "; PRAGMA user_version=" + std::to_string(kSchemaVersion);
@@ -187,8 +197,10 @@ struct Store::Impl {
     }
 
     int PrepareStatements() {
-        int rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, value) VALUES(?1, ?2)", -1, &put, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "DELETE FROM entries WHERE key = ?1", -1, &erase, nullptr);
+        int rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, value) VALUES(?1, ?2)", -1, &put,
+                                    nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, "DELETE FROM entries WHERE key = ?1", -1, &erase, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "DELETE FROM entries", -1, &eraseAll, nullptr);
         return rc;
     }
@@ -200,8 +212,8 @@ struct Store::Impl {
         std::error_code ec;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
         if (std::optional<std::string> problem = HeaderProblem(file)) return {OpenOutcome::Damaged, *problem};
-        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        int rc = sqlite3_open_v2(file.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         Attempt result;
         if (rc != SQLITE_OK) {
             result = Fail(rc, "open");
@@ -242,7 +254,8 @@ struct Store::Impl {
             if (!Exists(from)) continue;
             std::filesystem::rename(from, WithSuffix(aside, side), ec);
             if (ec) {
-                error = "moved the file to " + Quoted(aside) + " but not its " + side + " file: " + ec.message();
+                error =
+                    "moved the file to " + Quoted(aside) + " but not its " + side + " file: " + ec.message();
                 return std::nullopt;
             }
         }
@@ -256,8 +269,8 @@ struct Store::Impl {
         std::optional<std::filesystem::path> aside = KeepAside(error);
         if (!aside) {
             log::Warning("Store: " + Quoted(file) + " is not a readable store (" + reason +
-                         ") and could not be moved aside (" + error + "); it is left as it is and values are kept " +
-                         "in memory only");
+                         ") and could not be moved aside (" + error +
+                         "); it is left as it is and values are kept " + "in memory only");
             return false;
         }
         std::map<std::string, Value, std::less<>> fresh;
@@ -313,13 +326,15 @@ struct Store::Impl {
         }
         if (everything || clearAll) rc = Step(eraseAll);
         if (everything) {
-            for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it) rc = Put(it->first, it->second);
+            for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it)
+                rc = Put(it->first, it->second);
         } else {
             for (auto it = pending.begin(); rc == SQLITE_OK && it != pending.end(); ++it) {
                 if (it->second) {
                     rc = Put(it->first, *it->second);
                 } else {
-                    sqlite3_bind_text(erase, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
+                    sqlite3_bind_text(erase, 1, it->first.data(), static_cast<int>(it->first.size()),
+                                      SQLITE_STATIC);
                     rc = Step(erase);
                 }
             }

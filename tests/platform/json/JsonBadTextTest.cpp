@@ -55,7 +55,8 @@ TEST(JsonBadText, FailedOverwriteLeavesEveryMemberAsItWas) {
     r.gamesPlayed = 8;
     r.musicOn = false;
     // Members before the bad one are valid; none of them may be applied.
-    auto status = FromJsonOverwrite(R"({"gamesPlayed":1,"lastUnlockedLevel":2,"musicOn":true,"soundOn":"no"})", r);
+    auto status =
+        FromJsonOverwrite(R"({"gamesPlayed":1,"lastUnlockedLevel":2,"musicOn":true,"soundOn":"no"})", r);
     EXPECT_FALSE(status);
     EXPECT_NE(status.Reason().find("soundOn"), std::string::npos);
     EXPECT_EQ(r.gamesPlayed, 8);

@@ -86,7 +86,8 @@ TEST(JsonFieldKinds, SixtyFourBitIntegerIsExactBothWays) {
     ServerTime t;
     t.currentFileTime = 133515072001234567;  // 2^53 is about 9.0e15: a double would round this
     EXPECT_EQ(ToJson(t), R"({"currentFileTime":133515072001234567})");
-    auto back = FromJson<ServerTime>(R"({"currentFileTime":133515072001234567,"currentDateTime":"2024-01-01"})");
+    auto back =
+        FromJson<ServerTime>(R"({"currentFileTime":133515072001234567,"currentDateTime":"2024-01-01"})");
     ASSERT_TRUE(back) << back.Reason();
     EXPECT_EQ(back->currentFileTime, 133515072001234567);
     auto whole = FromJson<ServerTime>(R"({"currentFileTime":4.0})");
@@ -98,7 +99,8 @@ TEST(JsonFieldKinds, IntegersOutsideTheFieldsRangeAreRefused) {
     EXPECT_FALSE(FromJson<Everything>(R"({"lives":-1})"));
     EXPECT_FALSE(FromJson<ServerTime>(R"({"currentFileTime":9223372036854775808})"));
     auto r = FromJson<Everything>(R"({"lives":256})");
-    EXPECT_NE(r.Reason().find("member \"lives\": the integer 256 is out of range"), std::string::npos) << r.Reason();
+    EXPECT_NE(r.Reason().find("member \"lives\": the integer 256 is out of range"), std::string::npos)
+        << r.Reason();
     EXPECT_TRUE(FromJson<Everything>(R"({"lives":0})"));
     EXPECT_TRUE(FromJson<ServerTime>(R"({"currentFileTime":-9223372036854775808})"));
 }
@@ -110,20 +112,19 @@ TEST(JsonFieldKinds, EnumsReadByNameOrNumber) {
         UnitSize size;
     };
     const Case cases[] = {
-        {R"({"size":"Big"})", true, UnitSize::Big},
-        {R"({"size":2})", true, UnitSize::Big},
-        {R"({"size":3.0})", true, UnitSize::Universal},
-        {R"({"size":"big"})", false, UnitSize::Small},
-        {R"({"size":"Huge"})", false, UnitSize::Small},
-        {R"({"size":true})", false, UnitSize::Small},
+        {R"({"size":"Big"})", true, UnitSize::Big},     {R"({"size":2})", true, UnitSize::Big},
+        {R"({"size":3.0})", true, UnitSize::Universal}, {R"({"size":"big"})", false, UnitSize::Small},
+        {R"({"size":"Huge"})", false, UnitSize::Small}, {R"({"size":true})", false, UnitSize::Small},
         {R"({"size":1.5})", false, UnitSize::Small},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         auto r = FromJson<Everything>(c.text);
         ASSERT_EQ(static_cast<bool>(r), c.ok) << r.Reason();
-        if (c.ok) EXPECT_EQ(r->size, c.size);
-        else EXPECT_NE(r.Reason().find("member \"size\""), std::string::npos) << r.Reason();
+        if (c.ok)
+            EXPECT_EQ(r->size, c.size);
+        else
+            EXPECT_NE(r.Reason().find("member \"size\""), std::string::npos) << r.Reason();
     }
     Everything unnamed;
     unnamed.size = static_cast<UnitSize>(9);  // a value without a name is written as its number
@@ -157,7 +158,8 @@ TEST(JsonFieldKinds, ListsInTheTextReplaceTheWholeListWithFreshElements) {
     e.groups[0].enemy = "old";
     e.groups[0].count = 9;
     e.bonuses = {1, 2, 3};
-    auto status = FromJsonOverwrite(R"({"groups":[{"count":2},{"enemy":"flyer","size":"Big"}],"bonuses":[]})", e);
+    auto status =
+        FromJsonOverwrite(R"({"groups":[{"count":2},{"enemy":"flyer","size":"Big"}],"bonuses":[]})", e);
     ASSERT_TRUE(status) << status.Reason();
     ASSERT_EQ(e.groups.size(), 2u);
     EXPECT_EQ(e.groups[0].enemy, "walker");  // the element's default, not the old element's value
@@ -171,13 +173,15 @@ TEST(JsonFieldKinds, ListsInTheTextReplaceTheWholeListWithFreshElements) {
 TEST(JsonFieldKinds, BadValueDeepInsideNamesItsPath) {
     auto r = FromJson<Everything>(R"({"groups":[{},{"size":"Tiny"}]})");
     EXPECT_FALSE(r);
-    EXPECT_NE(r.Reason().find("member \"groups[1].size\": \"Tiny\" is not a value of UnitSize"), std::string::npos)
+    EXPECT_NE(r.Reason().find("member \"groups[1].size\": \"Tiny\" is not a value of UnitSize"),
+              std::string::npos)
         << r.Reason();
     auto g = FromJson<Everything>(R"({"grid":[[1],[2,"x"]]})");
     EXPECT_NE(g.Reason().find("member \"grid[1][1]\": expected an integer, got string"), std::string::npos)
         << g.Reason();
     auto b = FromJson<Everything>(R"({"boss":[]})");
-    EXPECT_NE(b.Reason().find("member \"boss\": expected an object, got array"), std::string::npos) << b.Reason();
+    EXPECT_NE(b.Reason().find("member \"boss\": expected an object, got array"), std::string::npos)
+        << b.Reason();
 }
 
 TEST(JsonFieldKinds, ReferencesAreWrittenAsNullAndIgnoredWhenRead) {

@@ -10,7 +10,8 @@ using engine::ToJson;
 using json_test::ProgressRecord;
 
 namespace {
-constexpr const char* kFreshRecord = R"({"gamesPlayed":0,"lastUnlockedLevel":0,"musicOn":true,"soundOn":true})";
+constexpr const char* kFreshRecord =
+    R"({"gamesPlayed":0,"lastUnlockedLevel":0,"musicOn":true,"soundOn":true})";
 
 ProgressRecord Make(int games, int level, bool music, bool sound) {
     ProgressRecord r;
@@ -29,7 +30,9 @@ void ExpectRecord(const ProgressRecord& r, int games, int level, bool music, boo
 }
 }  // namespace
 
-TEST(JsonProgressRecord, FreshRecordWritesThePinnedCompactText) { EXPECT_EQ(ToJson(ProgressRecord{}), kFreshRecord); }
+TEST(JsonProgressRecord, FreshRecordWritesThePinnedCompactText) {
+    EXPECT_EQ(ToJson(ProgressRecord{}), kFreshRecord);
+}
 
 TEST(JsonProgressRecord, PinnedTextReadsAsTheFreshRecord) {
     auto r = FromJson<ProgressRecord>(kFreshRecord);

@@ -11,16 +11,22 @@ void ProgressRecord::Describe(engine::TypeBuilder<ProgressRecord>& t) {
 }
 
 ENGINE_DEFINE_TYPE(ServerTime)
-void ServerTime::Describe(engine::TypeBuilder<ServerTime>& t) { t.Field("currentFileTime", &ServerTime::currentFileTime); }
+void ServerTime::Describe(engine::TypeBuilder<ServerTime>& t) {
+    t.Field("currentFileTime", &ServerTime::currentFileTime);
+}
 
 const engine::EnumInfo& DescribeEnum(UnitSize) {
-    static const engine::EnumInfo info{"UnitSize", {{"Small", 0}, {"Medium", 1}, {"Big", 2}, {"Universal", 3}}};
+    static const engine::EnumInfo info{"UnitSize",
+                                       {{"Small", 0}, {"Medium", 1}, {"Big", 2}, {"Universal", 3}}};
     return info;
 }
 
 ENGINE_DEFINE_TYPE(Group)
 void Group::Describe(engine::TypeBuilder<Group>& t) {
-    t.Field("enemy", &Group::enemy).Field("count", &Group::count).Field("delay", &Group::delay).Field("size", &Group::size);
+    t.Field("enemy", &Group::enemy)
+        .Field("count", &Group::count)
+        .Field("delay", &Group::delay)
+        .Field("size", &Group::size);
 }
 
 ENGINE_DEFINE_TYPE(Everything)

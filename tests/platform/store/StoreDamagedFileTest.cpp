@@ -20,7 +20,9 @@ class StoreDamagedFile : public ::testing::Test {
 protected:
     std::filesystem::path File() const { return dir / "store.db"; }
 
-    std::vector<std::filesystem::path> Aside() const { return FilesStartingWith(dir.Path(), "store.db.damaged-"); }
+    std::vector<std::filesystem::path> Aside() const {
+        return FilesStartingWith(dir.Path(), "store.db.damaged-");
+    }
 
     TempDir dir;
 };
@@ -65,7 +67,8 @@ TEST_F(StoreDamagedFile, UnreadableFileIsKeptAsideWithOneWarningAndAFreshStoreWo
          [](const std::filesystem::path& f) {
              WriteRealStore(f);
              std::string bytes = ReadBytes(f);
-             for (std::size_t i = 2 * 4096; i < 3 * 4096 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5);
+             for (std::size_t i = 2 * 4096; i < 3 * 4096 && i < bytes.size(); ++i)
+                 bytes[i] = static_cast<char>(0xA5);
              WriteBytes(f, bytes);
          }},
         {"database of another program",

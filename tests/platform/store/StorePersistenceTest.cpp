@@ -6,9 +6,9 @@
 #include <memory>
 #include <thread>
 
+#include "StoreTestSupport.h"
 #include "platform/core/Log.h"
 #include "platform/store/Store.h"
-#include "StoreTestSupport.h"
 
 using engine::Store;
 using store_test::TempDir;
@@ -102,7 +102,8 @@ TEST_F(StorePersistence, AFlushThatFailsPartWayLeavesNothingOfItOnDisk) {
     ASSERT_TRUE(store->Flush());
     // The third of three writes is refused, after the first two went into the transaction.
     Sql(store->File(),
-        "CREATE TRIGGER refuse BEFORE INSERT ON entries WHEN NEW.key = 'c' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        "CREATE TRIGGER refuse BEFORE INSERT ON entries WHEN NEW.key = 'c' BEGIN SELECT RAISE(ABORT, "
+        "'refused'); END");
     store->SetString("a", "new a");
     store->SetInt("b", 2);
     store->SetInt("c", 3);

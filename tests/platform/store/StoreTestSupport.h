@@ -69,7 +69,8 @@ inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes)
 }
 
 /// Files in `dir` whose names start with `prefix`.
-inline std::vector<std::filesystem::path> FilesStartingWith(const std::filesystem::path& dir, const std::string& prefix) {
+inline std::vector<std::filesystem::path> FilesStartingWith(const std::filesystem::path& dir,
+                                                            const std::string& prefix) {
     std::vector<std::filesystem::path> out;
     for (const auto& e : std::filesystem::directory_iterator(dir))
         if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
