@@ -11,7 +11,7 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/ValueType.h"
 
-namespace engine::json {
+namespace engine {
 namespace {
 
 using Tree = nlohmann::json;                 // reading: members found by name
@@ -24,7 +24,7 @@ using OrderedTree = nlohmann::ordered_json;  // writing: members in registration
 
 template <class I, class F>
 bool TryInteger(const ValueType& type, F& f) {
-    if (!dynamic_cast<const engine::detail::NumberValue<I>*>(&type)) return false;
+    if (!dynamic_cast<const detail::NumberValue<I>*>(&type)) return false;
     f(static_cast<I*>(nullptr));
     return true;
 }
@@ -113,7 +113,7 @@ OrderedTree WriteValue(const ValueType& type, const void* value) {
                 if (!known) out = static_cast<std::int64_t>(type.GetNumber(value));
                 return out;
             }
-            if (dynamic_cast<const engine::detail::NumberValue<float>*>(&type)) {
+            if (dynamic_cast<const detail::NumberValue<float>*>(&type)) {
                 float f = *static_cast<const float*>(value);
                 return std::isfinite(f) ? OrderedTree(ShortFloat(f)) : OrderedTree(nullptr);
             }
@@ -267,7 +267,7 @@ private:
     bool Float(const Tree& j, const ValueType& type, void* dst, const std::string& path) {
         if (!j.is_number()) return Expected(path, "a number", j);
         double d = j.get<double>();
-        if (dynamic_cast<const engine::detail::NumberValue<float>*>(&type)) {
+        if (dynamic_cast<const detail::NumberValue<float>*>(&type)) {
             if (std::fabs(d) > std::numeric_limits<float>::max())
                 return Fail(path, "the number " + j.dump() + " is out of range");
             if (dst) *static_cast<float*>(dst) = static_cast<float>(d);
@@ -345,7 +345,7 @@ std::string ParseMessage(const char* what) {
 
 }  // namespace
 
-std::string Write(const TypeInfo& type, const void* object) {
+std::string WriteJson(const TypeInfo& type, const void* object) {
     try {
         return WriteRecord(type, object).dump(-1, ' ', false, OrderedTree::error_handler_t::replace);
     } catch (const std::exception& e) {
@@ -356,7 +356,7 @@ std::string Write(const TypeInfo& type, const void* object) {
     return {};
 }
 
-JsonStatus Read(const TypeInfo& type, std::string_view text, void* object) {
+JsonStatus ReadJson(const TypeInfo& type, std::string_view text, void* object) {
     try {
         if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
             return JsonStatus::Fail(type.Name() + ": empty text");
@@ -383,4 +383,4 @@ JsonStatus Read(const TypeInfo& type, std::string_view text, void* object) {
     }
 }
 
-}  // namespace engine::json
+}  // namespace engine

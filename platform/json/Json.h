@@ -8,8 +8,9 @@
 //   if (!loaded) log::Warning(loaded.Reason());
 //
 // Writing: one object per record, no spaces, members in registration order (base type's first).
-//   integer fields   JSON integers; floats as the shortest text that reads back to the same float
-//                    (3.0 stays 3.0); NaN and infinities as null
+//   integers         JSON integers, exact at every width up to 64 bits
+//   floats           the shortest text that reads back to the same value (3.0 stays 3.0);
+//                    NaN and infinities as null
 //   bool, string     true/false, JSON strings (invalid UTF-8 bytes become U+FFFD)
 //   enum             the value's name; a value without a name as its number
 //   vector, colour   arrays: [x,y], [x,y,z], quaternions [x,y,z,w], colours [r,g,b,a]
@@ -24,7 +25,8 @@
 //     list, each element starting from its defaults;
 //   - text that does not parse, is empty, is not an object, or has a member of the wrong kind
 //     gives no record, with a reason that names the member; the target is then left untouched.
-// Nothing here throws.
+// Nothing here throws (ToJson gives an empty string, with an error logged, only when memory runs
+// out). Any thread, as long as no one changes the record meanwhile.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,34 +79,32 @@ private:
     std::string m_reason;
 };
 
-namespace json {
+/// The type-erased forms, for callers that hold only a TypeInfo. `object` points to an instance
+/// of `type`: for engine objects its `Object` sub-object, for records the record itself.
+std::string WriteJson(const TypeInfo& type, const void* object);
+JsonStatus ReadJson(const TypeInfo& type, std::string_view text, void* object);
 
-/// The type-erased forms. `object` points to an instance of `type`: for engine objects the
-/// `Object` sub-object, for records the record itself.
-std::string Write(const TypeInfo& type, const void* object);
-JsonStatus Read(const TypeInfo& type, std::string_view text, void* object);
-
+namespace detail {
 template <class T>
-void* Address(T& value) {
+void* JsonAddress(T& value) {
     if constexpr (std::is_base_of_v<Object, T>)
         return static_cast<Object*>(&value);
     else
         return &value;
 }
-
-}  // namespace json
+}  // namespace detail
 
 /// Compact JSON of a registered type (see the header for the form).
 template <class T>
 std::string ToJson(const T& record) {
-    return json::Write(T::StaticType(), json::Address(const_cast<T&>(record)));
+    return WriteJson(T::StaticType(), detail::JsonAddress(const_cast<T&>(record)));
 }
 
 /// Fills `record` from `text`: only the members present are changed. On failure `record` is
 /// left exactly as it was.
 template <class T>
 JsonStatus FromJsonOverwrite(std::string_view text, T& record) {
-    return json::Read(T::StaticType(), text, json::Address(record));
+    return ReadJson(T::StaticType(), text, detail::JsonAddress(record));
 }
 
 /// A new record from its defaults and the members in `text`, or no record with the reason.

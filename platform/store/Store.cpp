@@ -94,8 +94,9 @@ struct Store::Impl {
     std::map<std::string, Value, std::less<>> values;
     // Changes since the last flush: a value to write, or nullopt to delete the key.
     std::map<std::string, std::optional<Value>, std::less<>> pending;
-    bool clearAll = false;   // DeleteAll() since the last flush: the table is emptied first
-    std::string writeError;  // message of the last failed write
+    bool clearAll = false;    // DeleteAll() since the last flush: the table is emptied first
+    bool rewriteAll = false;  // the file was replaced while open: the next flush writes every value
+    std::string writeError;   // message of the last failed write
 
     explicit Impl(std::filesystem::path f) : file(std::move(f)) {}
     ~Impl() { Close(); }
@@ -270,7 +271,7 @@ struct Store::Impl {
         if (!aside) {
             log::Warning("Store: " + Quoted(file) + " is not a readable store (" + reason +
                          ") and could not be moved aside (" + error +
-                         "); it is left as it is and values are kept " + "in memory only");
+                         "); it is left as it is and values are kept in memory only");
             return false;
         }
         std::map<std::string, Value, std::less<>> fresh;
@@ -306,13 +307,22 @@ struct Store::Impl {
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
+    /// Binds text that outlives the statement's next step (keys and values held in the maps).
+    static int BindText(sqlite3_stmt* s, int index, const std::string& text) {
+        return sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+
     int Put(const std::string& key, const Value& value) {
-        sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (const auto* n = std::get_if<std::int64_t>(&value))
-            sqlite3_bind_int64(put, 2, *n);
-        else {
-            const std::string& s = std::get<std::string>(value);
-            sqlite3_bind_text(put, 2, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+        int rc = BindText(put, 1, key);
+        if (rc == SQLITE_OK) {
+            if (const auto* n = std::get_if<std::int64_t>(&value))
+                rc = sqlite3_bind_int64(put, 2, *n);
+            else
+                rc = BindText(put, 2, std::get<std::string>(value));
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_clear_bindings(put);
+            return rc;
         }
         return Step(put);
     }
@@ -333,9 +343,8 @@ struct Store::Impl {
                 if (it->second) {
                     rc = Put(it->first, *it->second);
                 } else {
-                    sqlite3_bind_text(erase, 1, it->first.data(), static_cast<int>(it->first.size()),
-                                      SQLITE_STATIC);
-                    rc = Step(erase);
+                    rc = BindText(erase, 1, it->first);
+                    if (rc == SQLITE_OK) rc = Step(erase);
                 }
             }
         }
@@ -349,14 +358,17 @@ struct Store::Impl {
         return SQLITE_OK;
     }
 
+    bool HasPending() const { return clearAll || rewriteAll || !pending.empty(); }
+
     bool Flush() {
-        if (!clearAll && pending.empty()) return true;
+        if (!HasPending()) return true;
         if (!db) return false;  // memory only: the opening warning said so
-        int rc = Write(false);
+        int rc = Write(rewriteAll);
         if (rc != SQLITE_OK && IsDamage(rc)) {
             // The file went bad while open. Memory holds the whole state, so a fresh file can
             // take all of it.
             if (!ReplaceDamaged(writeError)) return false;  // now memory only; the warning is written
+            rewriteAll = true;  // until a flush succeeds, whatever else goes wrong first
             rc = Write(true);
         }
         if (rc != SQLITE_OK) {
@@ -366,6 +378,7 @@ struct Store::Impl {
         }
         pending.clear();
         clearAll = false;
+        rewriteAll = false;
         return true;
     }
 
@@ -462,7 +475,7 @@ bool Store::Flush() {
 
 bool Store::HasPendingChanges() const {
     std::lock_guard lock(m_impl->mutex);
-    return m_impl->clearAll || !m_impl->pending.empty();
+    return m_impl->HasPending();
 }
 
 bool Store::IsPersistent() const {

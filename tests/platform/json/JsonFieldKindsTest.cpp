@@ -209,3 +209,20 @@ TEST(JsonFieldKinds, DataAssetWritesItsBaseTypesFieldsFirstAndReadsIntoAnExistin
     EXPECT_EQ(tower.range, 6.5f);
     EXPECT_EQ(tower.label, "tower");
 }
+
+TEST(JsonFieldKinds, InvalidUtf8InAStringIsReplacedSoTheTextStaysReadable) {
+    Everything e;
+    e.title =
+        "a\xff"
+        "b";
+    const std::string text = ToJson(e);
+    EXPECT_NE(text.find("\"title\":\"a\xef\xbf\xbd"
+                        "b\""),
+              std::string::npos)
+        << text;
+    auto back = FromJson<Everything>(text);
+    ASSERT_TRUE(back) << back.Reason();
+    EXPECT_EQ(back->title,
+              "a\xef\xbf\xbd"
+              "b");
+}
