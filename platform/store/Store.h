@@ -60,8 +60,9 @@ public:
     void DeleteAll();
 
     /// Writes every change since the last flush to disk in one durable transaction. True when
-    /// they are on disk (also when there was nothing to write). On failure a warning is logged,
-    /// nothing of this flush is on disk, and the changes stay pending for the next flush.
+    /// they are on disk (also when there was nothing to write). On failure a warning is logged
+    /// (in memory-only mode the one written at opening stands for it), nothing of this flush is
+    /// on disk, and the changes stay pending for the next flush.
     bool Flush();
 
     /// True when there are changes that the next Flush() would write.
