@@ -34,7 +34,9 @@ Engine::Engine(EngineConfig config)
 
 Engine::~Engine() {
     quitting.Raise(0);
-    m_modules.clear();
+    JoinNewModules();
+    // Modules go in reverse order, so a late module may still use an early one while it shuts down.
+    while (!m_modules.empty()) m_modules.pop_back();
     m_world.reset();
     m_routines.reset();
     g_current = m_previous;
@@ -44,7 +46,15 @@ Engine& Engine::Get() { return *g_current; }
 Engine* Engine::TryGet() { return g_current; }
 
 void Engine::AddModule(std::type_index type, std::unique_ptr<EngineModule> module) {
-    m_modules.push_back({type, std::move(module)});
+    // A module may be created from inside another module's step; the list being walked must not
+    // change, so new modules wait and join at the start of the next frame.
+    m_newModules.push_back({type, std::move(module)});
+}
+
+void Engine::JoinNewModules() {
+    if (m_newModules.empty()) return;
+    for (auto& e : m_newModules) m_modules.push_back(std::move(e));
+    m_newModules.clear();
     std::stable_sort(m_modules.begin(), m_modules.end(),
                      [](const ModuleEntry& a, const ModuleEntry& b) { return a.module->Order() < b.module->Order(); });
 }
@@ -61,6 +71,7 @@ void Engine::RunFrame() {
 }
 
 void Engine::RunFrame(float realDelta) {
+    JoinNewModules();
     ReadInput();               // 1
     AdvanceTime(realDelta);    // 2
     RunStarts();               // 3
@@ -137,10 +148,12 @@ void Engine::Render() {
 }
 
 void Engine::NotifyBeforeSceneUnload() {
+    JoinNewModules();
     for (auto& m : m_modules) m.module->BeforeSceneUnload();
 }
 
 void Engine::NotifyAfterSceneLoad() {
+    JoinNewModules();
     for (auto& m : m_modules) m.module->AfterSceneLoad();
 }
 

@@ -93,8 +93,9 @@ public:
     }
     template <class M>
     M* FindModule() const {
-        for (const auto& e : m_modules)
-            if (e.type == typeid(M)) return static_cast<M*>(e.module.get());
+        for (const auto* list : {&m_modules, &m_newModules})
+            for (const auto& e : *list)
+                if (e.type == typeid(M)) return static_cast<M*>(e.module.get());
         return nullptr;
     }
 
@@ -130,6 +131,8 @@ private:
     std::unique_ptr<World> m_world;
     Scenes m_scenes;
     std::vector<ModuleEntry> m_modules;
+    std::vector<ModuleEntry> m_newModules;  // created since the frame began; join at the next frame
+    void JoinNewModules();
     std::int64_t m_lastClock = 0;
     bool m_quitRequested = false;
     Engine* m_previous = nullptr;
