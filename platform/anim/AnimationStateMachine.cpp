@@ -84,10 +84,14 @@ void AnimationStateMachine::OnDisable() {
 
 std::string AnimationStateMachine::Where() const { return "AnimationStateMachine on '" + Owner().GetName() + "'"; }
 
-void AnimationStateMachine::WarnOnce(const std::string& key, const std::string& text) {
-    if (std::find(m_warned.begin(), m_warned.end(), key) != m_warned.end()) return;
+bool AnimationStateMachine::FirstWarning(const std::string& key) {
+    if (std::find(m_warned.begin(), m_warned.end(), key) != m_warned.end()) return false;
     m_warned.push_back(key);
-    log::Warning(text);
+    return true;
+}
+
+void AnimationStateMachine::WarnOnce(const std::string& key, const std::string& text) {
+    if (FirstWarning(key)) log::Warning(text);
 }
 
 // --- set-up ----------------------------------------------------------------------------------
@@ -394,7 +398,7 @@ void AnimationStateMachine::Step(Playback& p, double seconds, std::vector<Pendin
         const double lo = p.previous + (p.fresh ? -kEpsilon : kEpsilon);
         const double hi = p.progress + kEpsilon;
         const std::size_t first = events.size();
-        Ref<AnimationClip> clipRef(const_cast<AnimationClip*>(clip));
+        const Ref<AnimationClip> clipRef(const_cast<AnimationClip*>(clip));
         for (std::size_t i = 0; i < clip->events.size(); ++i) {
             double f = length > 0 ? math::Clamp01(clip->events[i].time / static_cast<float>(length)) : 0.0;
             if (speed < 0) f = 1.0 - f;
@@ -521,16 +525,18 @@ void AnimationStateMachine::DispatchEvents() {
                 break;
             }
         }
-        const std::string where = "Animation event '" + event.operation + "' of clip '" + clip->GetName() + "' at " +
-                                  anim_detail::FormatNumber(event.time) + " s on '" + Owner().GetName() + "'";
+        auto where = [&] {
+            return "Animation event '" + event.operation + "' of clip '" + clip->GetName() + "' at " +
+                   anim_detail::FormatNumber(event.time) + " s on '" + Owner().GetName() + "'";
+        };
         if (!op) {
-            WarnOnce("event:" + event.operation, where + ": no component of the object has that operation");
+            if (FirstWarning("event:" + event.operation)) log::Warning(where() + ": no component of the object has that operation");
             continue;
         }
         if (event.argument.kind != ArgumentKind::None && op->argument != ArgumentKind::None && event.argument.kind != op->argument) {
-            WarnOnce("argument:" + event.operation, where + ": " + target->Type().Name() + "." + event.operation + " takes " +
-                                                        ArgumentName(op->argument) + " argument, the event gives " +
-                                                        ArgumentName(event.argument.kind));
+            if (FirstWarning("argument:" + event.operation))
+                log::Warning(where() + ": " + target->Type().Name() + "." + event.operation + " takes " + ArgumentName(op->argument) +
+                             " argument, the event gives " + ArgumentName(event.argument.kind));
             continue;
         }
         op->call(*target, event.argument);

@@ -134,6 +134,7 @@ private:
     void DispatchEvents();
     ParameterValue* FindParameter(std::string_view name, AnimationParameterKind expected, bool triggerAsBool);
     const AnimationClip* ClipOf(int state) const;
+    bool FirstWarning(const std::string& key);
     void WarnOnce(const std::string& key, const std::string& text);
     std::string Where() const;
 
