@@ -41,10 +41,12 @@ void BM_Animators(benchmark::State& state) {
     walk.SetName("walk");
     walk.length = 0.8f;
     walk.loop = true;
-    walk.tracks.push_back(Track(AnimationTrackTarget::LocalPosition, "Body",
-                                {Key(0, {0, 0, 0}), Key(0.2f, {0, 0.1f, 0}), Key(0.4f, {0, 0, 0}), Key(0.8f, {0, 0, 0})}));
-    walk.tracks.push_back(Track(AnimationTrackTarget::LocalEulerAngles, "Body",
-                                {Key(0, {0, 0, -5}), Key(0.2f, {0, 0, 0}), Key(0.4f, {0, 0, 5}), Key(0.8f, {0, 0, -5})}));
+    walk.tracks.push_back(
+        Track(AnimationTrackTarget::LocalPosition, "Body",
+              {Key(0, {0, 0, 0}), Key(0.2f, {0, 0.1f, 0}), Key(0.4f, {0, 0, 0}), Key(0.8f, {0, 0, 0})}));
+    walk.tracks.push_back(
+        Track(AnimationTrackTarget::LocalEulerAngles, "Body",
+              {Key(0, {0, 0, -5}), Key(0.2f, {0, 0, 0}), Key(0.4f, {0, 0, 5}), Key(0.8f, {0, 0, -5})}));
     walk.tracks.push_back(Track(AnimationTrackTarget::LocalScale, "",
                                 {Key(0, {1, 1, 1}), Key(0.4f, {1, 1.05f, 1}), Key(0.8f, {1, 1, 1})}));
     AnimationEvent step;
@@ -79,7 +81,8 @@ void BM_Animators(benchmark::State& state) {
     for (int i = 0; i < count; ++i) {
         SceneObject& e = world.Clone(tmpl, Vec3{static_cast<float>(i), 0, 0}, Quat::Identity());
         // Spread the phases so that the frame is not one where every machine crosses an event.
-        e.GetComponent<AnimationStateMachine>()->Advance(0.8f * static_cast<float>(i) / static_cast<float>(count));
+        e.GetComponent<AnimationStateMachine>()->Advance(0.8f * static_cast<float>(i) /
+                                                         static_cast<float>(count));
     }
     engine.RunFrames(60);  // bound, warned, warmed up
     AnimationModule& module = engine.Module<AnimationModule>();

@@ -18,12 +18,13 @@ ENGINE_DEFINE_TYPE(AnimationEvent)
 ENGINE_DEFINE_TYPE(AnimationClip)
 
 const EnumInfo& DescribeEnum(AnimationTrackTarget) {
-    static const EnumInfo info{"AnimationTrackTarget",
-                               {{"LocalPosition", static_cast<int>(AnimationTrackTarget::LocalPosition)},
-                                {"LocalRotation", static_cast<int>(AnimationTrackTarget::LocalRotation)},
-                                {"LocalEulerAngles", static_cast<int>(AnimationTrackTarget::LocalEulerAngles)},
-                                {"LocalScale", static_cast<int>(AnimationTrackTarget::LocalScale)},
-                                {"Field", static_cast<int>(AnimationTrackTarget::Field)}}};
+    static const EnumInfo info{
+        "AnimationTrackTarget",
+        {{"LocalPosition", static_cast<int>(AnimationTrackTarget::LocalPosition)},
+         {"LocalRotation", static_cast<int>(AnimationTrackTarget::LocalRotation)},
+         {"LocalEulerAngles", static_cast<int>(AnimationTrackTarget::LocalEulerAngles)},
+         {"LocalScale", static_cast<int>(AnimationTrackTarget::LocalScale)},
+         {"Field", static_cast<int>(AnimationTrackTarget::Field)}}};
     return info;
 }
 
@@ -40,7 +41,9 @@ void AnimationTrack::Describe(TypeBuilder<AnimationTrack>& t) {
 }
 
 void AnimationEvent::Describe(TypeBuilder<AnimationEvent>& t) {
-    t.Field("time", &AnimationEvent::time).Field("operation", &AnimationEvent::operation).Field("argument", &AnimationEvent::argument);
+    t.Field("time", &AnimationEvent::time)
+        .Field("operation", &AnimationEvent::operation)
+        .Field("argument", &AnimationEvent::argument);
 }
 
 void AnimationClip::Describe(TypeBuilder<AnimationClip>& t) {
@@ -71,14 +74,17 @@ void CopyKey(const AnimationKey& k, int width, float* out) {
     for (int i = 0; i < width; ++i) out[i] = KeyFloat(k, i);
 }
 
-Quat KeyQuat(const AnimationKey& k) { return {KeyFloat(k, 0), KeyFloat(k, 1), KeyFloat(k, 2), KeyFloat(k, 3)}; }
+Quat KeyQuat(const AnimationKey& k) {
+    return {KeyFloat(k, 0), KeyFloat(k, 1), KeyFloat(k, 2), KeyFloat(k, 3)};
+}
 
 }  // namespace
 
 bool AnimationTrack::Sample(float time, int width, bool step, bool rotation, float* out) const {
     if (keys.empty()) return false;
     // First key later than `time`; the segment is [hi - 1, hi].
-    auto it = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const AnimationKey& k) { return t < k.time; });
+    auto it = std::upper_bound(keys.begin(), keys.end(), time,
+                               [](float t, const AnimationKey& k) { return t < k.time; });
     if (it == keys.begin()) {
         CopyKey(keys.front(), width, out);
         return true;
@@ -108,10 +114,14 @@ namespace anim_detail {
 namespace {
 int ChannelIndex(char c) {
     switch (c) {
-        case 'x': case 'r': return 0;
-        case 'y': case 'g': return 1;
-        case 'z': case 'b': return 2;
-        case 'w': case 'a': return 3;
+        case 'x':
+        case 'r': return 0;
+        case 'y':
+        case 'g': return 1;
+        case 'z':
+        case 'b': return 2;
+        case 'w':
+        case 'a': return 3;
         default: return -1;
     }
 }
@@ -151,11 +161,10 @@ bool ResolveFieldTarget(const AnimationTrack& track, FieldTarget& out, std::stri
             out.step = true;
             break;
         case ValueKind::Vector:
-        case ValueKind::Colour:
-            out.width = vt.Components();
-            break;
+        case ValueKind::Colour: out.width = vt.Components(); break;
         default:
-            error = type->Name() + "." + std::string(name) + " is a " + vt.Name() + ", which cannot be animated";
+            error =
+                type->Name() + "." + std::string(name) + " is a " + vt.Name() + ", which cannot be animated";
             return false;
     }
     if (channel >= 0) {
@@ -164,7 +173,8 @@ bool ResolveFieldTarget(const AnimationTrack& track, FieldTarget& out, std::stri
             return false;
         }
         if (channel >= out.width) {
-            error = type->Name() + "." + std::string(name) + " has no channel '" + track.field.substr(track.field.find('.') + 1) + "'";
+            error = type->Name() + "." + std::string(name) + " has no channel '" +
+                    track.field.substr(track.field.find('.') + 1) + "'";
             return false;
         }
         out.width = 1;
@@ -184,9 +194,7 @@ void WriteField(const FieldTarget& target, Component& component, const float* va
         case ValueKind::Number:
             vt.SetNumber(address, vt.IsInteger() ? std::round(value[0]) : value[0]);
             break;
-        case ValueKind::Bool:
-            vt.SetBool(address, value[0] >= 0.5f);
-            break;
+        case ValueKind::Bool: vt.SetBool(address, value[0] >= 0.5f); break;
         case ValueKind::Vector:
         case ValueKind::Colour:
             if (target.channel < 0) {
@@ -198,8 +206,7 @@ void WriteField(const FieldTarget& target, Component& component, const float* va
                 vt.SetFloats(address, all);
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -208,10 +215,12 @@ void WriteField(const FieldTarget& target, Component& component, const float* va
 std::vector<std::string> AnimationClip::Validate() const {
     std::vector<std::string> problems;
     const std::string where = "AnimationClip '" + GetName() + "'";
-    if (!(length >= 0)) problems.push_back(where + ": length " + anim_detail::FormatNumber(length) + " is negative");
+    if (!(length >= 0))
+        problems.push_back(where + ": length " + anim_detail::FormatNumber(length) + " is negative");
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const AnimationTrack& t = tracks[i];
-        std::string track = where + " track " + std::to_string(i) + (t.path.empty() ? "" : " ('" + t.path + "')");
+        std::string track =
+            where + " track " + std::to_string(i) + (t.path.empty() ? "" : " ('" + t.path + "')");
         int width = t.TransformWidth();
         if (t.target == AnimationTrackTarget::Field) {
             anim_detail::FieldTarget ft;
@@ -226,11 +235,12 @@ std::vector<std::string> AnimationClip::Validate() const {
         for (std::size_t k = 0; k < t.keys.size(); ++k) {
             const AnimationKey& key = t.keys[k];
             if (k > 0 && key.time < t.keys[k - 1].time)
-                problems.push_back(track + " key " + std::to_string(k) + ": time " + anim_detail::FormatNumber(key.time) +
-                                   " comes before the previous key's");
+                problems.push_back(track + " key " + std::to_string(k) + ": time " +
+                                   anim_detail::FormatNumber(key.time) + " comes before the previous key's");
             if (key.value.size() < static_cast<std::size_t>(width))
-                problems.push_back(track + " key " + std::to_string(k) + ": " + std::to_string(key.value.size()) +
-                                   " values, expected " + std::to_string(width));
+                problems.push_back(track + " key " + std::to_string(k) + ": " +
+                                   std::to_string(key.value.size()) + " values, expected " +
+                                   std::to_string(width));
         }
     }
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -238,8 +248,8 @@ std::vector<std::string> AnimationClip::Validate() const {
         std::string event = where + " event " + std::to_string(i) + " ('" + e.operation + "')";
         if (e.operation.empty()) problems.push_back(event + ": no operation");
         if (e.time < 0 || e.time > length)
-            problems.push_back(event + ": time " + anim_detail::FormatNumber(e.time) + " is outside the clip (0 to " +
-                               anim_detail::FormatNumber(length) + " s)");
+            problems.push_back(event + ": time " + anim_detail::FormatNumber(e.time) +
+                               " is outside the clip (0 to " + anim_detail::FormatNumber(length) + " s)");
     }
     return problems;
 }

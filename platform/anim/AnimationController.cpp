@@ -43,7 +43,9 @@ void AnimationCondition::Describe(TypeBuilder<AnimationCondition>& t) {
 }
 
 void AnimationState::Describe(TypeBuilder<AnimationState>& t) {
-    t.Field("name", &AnimationState::name).Field("clip", &AnimationState::clip).Field("speed", &AnimationState::speed);
+    t.Field("name", &AnimationState::name)
+        .Field("clip", &AnimationState::clip)
+        .Field("speed", &AnimationState::speed);
 }
 
 void AnimationTransition::Describe(TypeBuilder<AnimationTransition>& t) {
@@ -81,28 +83,34 @@ std::vector<std::string> AnimationController::Validate() const {
     const std::string where = "AnimationController '" + GetName() + "'";
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         const std::string& n = parameters[i].name;
-        if (n.empty()) problems.push_back(where + " parameter " + std::to_string(i) + ": no name");
-        else if (FindParameter(n) != static_cast<int>(i)) problems.push_back(where + ": parameter '" + n + "' is declared twice");
+        if (n.empty())
+            problems.push_back(where + " parameter " + std::to_string(i) + ": no name");
+        else if (FindParameter(n) != static_cast<int>(i))
+            problems.push_back(where + ": parameter '" + n + "' is declared twice");
     }
     if (states.empty()) problems.push_back(where + ": no states");
     for (std::size_t i = 0; i < states.size(); ++i) {
         const std::string& n = states[i].name;
-        if (n.empty()) problems.push_back(where + " state " + std::to_string(i) + ": no name");
-        else if (FindState(n) != static_cast<int>(i)) problems.push_back(where + ": state '" + n + "' is declared twice");
+        if (n.empty())
+            problems.push_back(where + " state " + std::to_string(i) + ": no name");
+        else if (FindState(n) != static_cast<int>(i))
+            problems.push_back(where + ": state '" + n + "' is declared twice");
     }
     if (!defaultState.empty() && FindState(defaultState) < 0)
         problems.push_back(where + ": default state '" + defaultState + "' does not exist");
 
     for (std::size_t i = 0; i < transitions.size(); ++i) {
         const AnimationTransition& t = transitions[i];
-        std::string tr = where + " transition " + std::to_string(i) + " (" + (t.fromAnyState ? "any state" : "'" + t.from + "'") +
-                         " -> '" + t.to + "')";
+        std::string tr = where + " transition " + std::to_string(i) + " (" +
+                         (t.fromAnyState ? "any state" : "'" + t.from + "'") + " -> '" + t.to + "')";
         if (!t.fromAnyState && FindState(t.from) < 0) problems.push_back(tr + ": no state '" + t.from + "'");
         if (FindState(t.to) < 0) problems.push_back(tr + ": no state '" + t.to + "'");
         if (t.conditions.empty() && !t.hasExitTime)
             problems.push_back(tr + ": neither conditions nor an exit time; it is never taken");
-        if (t.hasExitTime && !(t.exitTime >= 0)) problems.push_back(tr + ": exit time " + anim_detail::FormatNumber(t.exitTime) + " is negative");
-        if (!(t.duration >= 0)) problems.push_back(tr + ": duration " + anim_detail::FormatNumber(t.duration) + " is negative");
+        if (t.hasExitTime && !(t.exitTime >= 0))
+            problems.push_back(tr + ": exit time " + anim_detail::FormatNumber(t.exitTime) + " is negative");
+        if (!(t.duration >= 0))
+            problems.push_back(tr + ": duration " + anim_detail::FormatNumber(t.duration) + " is negative");
         for (const AnimationCondition& c : t.conditions) {
             int p = FindParameter(c.parameter);
             if (p < 0) {
@@ -118,8 +126,10 @@ std::vector<std::string> AnimationController::Validate() const {
                 case AnimationConditionMode::Less: fits = kind == AnimationParameterKind::Float; break;
             }
             if (!fits)
-                problems.push_back(tr + ": condition " + *DescribeEnum(c.mode).NameOf(static_cast<int>(c.mode)) + " does not apply to " +
-                                   *DescribeEnum(kind).NameOf(static_cast<int>(kind)) + " parameter '" + c.parameter + "'");
+                problems.push_back(
+                    tr + ": condition " + *DescribeEnum(c.mode).NameOf(static_cast<int>(c.mode)) +
+                    " does not apply to " + *DescribeEnum(kind).NameOf(static_cast<int>(kind)) +
+                    " parameter '" + c.parameter + "'");
         }
     }
 

@@ -82,7 +82,8 @@ public:
     std::vector<AnimationParameter> parameters;
     std::vector<AnimationState> states;
     std::string defaultState;  // empty: the first state
-    std::vector<AnimationTransition> transitions;  // any-state transitions are tried first, then in this order
+    std::vector<AnimationTransition>
+        transitions;  // any-state transitions are tried first, then in this order
 
     /// Index of the state or parameter with this name, or -1.
     int FindState(std::string_view name) const;

@@ -31,16 +31,16 @@ void AnimationModule::Add(AnimationStateMachine& machine) {
 
 void AnimationModule::Remove(AnimationStateMachine& machine) {
     std::erase(m_added, &machine);
+    // By pointer, not by order: this may run from a destructor, where the object's type (and so
+    // its execution order) no longer reads as it did when it was added.
+    auto at = std::find(m_machines.begin(), m_machines.end(), &machine);
+    if (at == m_machines.end()) return;
     if (m_walking) {
-        // The list may hold holes now, so no ordered search; the walk skips the hole.
-        auto at = std::find(m_machines.begin(), m_machines.end(), &machine);
-        if (at == m_machines.end()) return;
-        *at = nullptr;
+        *at = nullptr;  // the walk skips it; the list is compacted after the walk
         m_holes = true;
-        return;
+    } else {
+        m_machines.erase(at);
     }
-    auto at = std::lower_bound(m_machines.begin(), m_machines.end(), &machine, RunsBefore);
-    if (at != m_machines.end() && *at == &machine) m_machines.erase(at);
 }
 
 std::size_t AnimationModule::Count() const {

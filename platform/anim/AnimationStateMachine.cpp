@@ -25,7 +25,9 @@ constexpr double kEpsilon = 1e-6;
 // of the most recent loops only are called.
 constexpr double kMaxLoopsPerStep = 64;
 
-const char* KindName(AnimationParameterKind k) { return DescribeEnum(k).NameOf(static_cast<int>(k))->c_str(); }
+const char* KindName(AnimationParameterKind k) {
+    return DescribeEnum(k).NameOf(static_cast<int>(k))->c_str();
+}
 
 const char* ArgumentName(ArgumentKind k) {
     switch (k) {
@@ -69,7 +71,8 @@ AnimationStateMachine::AnimationStateMachine() = default;
 AnimationStateMachine::~AnimationStateMachine() {
     // Normally the disable hook has already unregistered it; this covers any other way out.
     if (m_wasEnabled && IsCreated())
-        if (AnimationModule* m = Owner().GetWorld().GetEngine().FindModule<AnimationModule>()) m->Remove(*this);
+        if (AnimationModule* m = Owner().GetWorld().GetEngine().FindModule<AnimationModule>())
+            m->Remove(*this);
 }
 
 void AnimationStateMachine::OnEnable() {
@@ -82,7 +85,9 @@ void AnimationStateMachine::OnDisable() {
     if (AnimationModule* m = Owner().GetWorld().GetEngine().FindModule<AnimationModule>()) m->Remove(*this);
 }
 
-std::string AnimationStateMachine::Where() const { return "AnimationStateMachine on '" + Owner().GetName() + "'"; }
+std::string AnimationStateMachine::Where() const {
+    return "AnimationStateMachine on '" + Owner().GetName() + "'";
+}
 
 bool AnimationStateMachine::FirstWarning(const std::string& key) {
     if (std::find(m_warned.begin(), m_warned.end(), key) != m_warned.end()) return false;
@@ -127,7 +132,8 @@ void AnimationStateMachine::Initialise(AnimationController* c) {
     }
     m_parameters.clear();
     for (const AnimationParameter& p : c->parameters)
-        m_parameters.push_back({p.kind, p.kind == AnimationParameterKind::Bool && p.defaultBool, p.defaultFloat});
+        m_parameters.push_back(
+            {p.kind, p.kind == AnimationParameterKind::Bool && p.defaultBool, p.defaultFloat});
     Compile(*c);
     m_current = {};
     m_source = {};
@@ -189,10 +195,12 @@ void AnimationStateMachine::BindState(std::size_t state) {
     st.clipId = clip ? clip->GetInstanceId() : 0;
     st.trackCount = clip ? clip->tracks.size() : 0;
     st.bindings.clear();
-    for (std::size_t i = 0; i < st.trackCount; ++i) st.bindings.push_back(BindTrack(clip->tracks[i], *clip, i));
+    for (std::size_t i = 0; i < st.trackCount; ++i)
+        st.bindings.push_back(BindTrack(clip->tracks[i], *clip, i));
 }
 
-int AnimationStateMachine::BindTrack(const AnimationTrack& track, const AnimationClip& clip, std::size_t trackIndex) {
+int AnimationStateMachine::BindTrack(const AnimationTrack& track, const AnimationClip& clip,
+                                     std::size_t trackIndex) {
     const bool isField = track.target == AnimationTrackTarget::Field;
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
         const Binding& b = m_bindings[i];
@@ -200,7 +208,8 @@ int AnimationStateMachine::BindTrack(const AnimationTrack& track, const Animatio
             (!isField || (b.componentName == track.component && b.fieldName == track.field)))
             return static_cast<int>(i);
     }
-    const std::string where = "AnimationClip '" + clip.GetName() + "' track " + std::to_string(trackIndex) + " on '" + Owner().GetName() + "'";
+    const std::string where = "AnimationClip '" + clip.GetName() + "' track " + std::to_string(trackIndex) +
+                              " on '" + Owner().GetName() + "'";
     const std::string key = "bind:" + std::to_string(clip.GetInstanceId()) + ":" + std::to_string(trackIndex);
     SceneObject* object = &Owner();
     if (!track.path.empty()) {
@@ -238,7 +247,8 @@ int AnimationStateMachine::BindTrack(const AnimationTrack& track, const Animatio
 
 // --- parameters --------------------------------------------------------------------------------
 
-AnimationStateMachine::ParameterValue* AnimationStateMachine::FindParameter(std::string_view name, AnimationParameterKind expected,
+AnimationStateMachine::ParameterValue* AnimationStateMachine::FindParameter(std::string_view name,
+                                                                            AnimationParameterKind expected,
                                                                             bool triggerAsBool) {
     EnsureReady();
     if (!m_bound) {
@@ -252,8 +262,8 @@ AnimationStateMachine::ParameterValue* AnimationStateMachine::FindParameter(std:
     }
     ParameterValue& p = m_parameters[static_cast<std::size_t>(i)];
     if (p.kind != expected && !(triggerAsBool && p.kind == AnimationParameterKind::Trigger)) {
-        WarnOnce("kind:" + std::string(name),
-                 Where() + ": parameter '" + std::string(name) + "' is a " + KindName(p.kind) + ", not a " + KindName(expected));
+        WarnOnce("kind:" + std::string(name), Where() + ": parameter '" + std::string(name) + "' is a " +
+                                                  KindName(p.kind) + ", not a " + KindName(expected));
         return nullptr;
     }
     return &p;
@@ -417,7 +427,8 @@ void AnimationStateMachine::Step(Playback& p, double seconds, std::vector<Pendin
     p.fresh = false;
 }
 
-void AnimationStateMachine::SamplePose(const Playback& p, std::vector<Value>& values, std::vector<std::uint32_t>& stamps) {
+void AnimationStateMachine::SamplePose(const Playback& p, std::vector<Value>& values,
+                                       std::vector<std::uint32_t>& stamps) {
     const AnimationClip* clip = ClipOf(p.state);
     if (!clip) return;
     const StateTracks& st = m_stateTracks[static_cast<std::size_t>(p.state)];
@@ -433,7 +444,8 @@ void AnimationStateMachine::SamplePose(const Playback& p, std::vector<Value>& va
         const Binding& binding = m_bindings[static_cast<std::size_t>(b)];
         const bool rotation = binding.target == AnimationTrackTarget::LocalRotation;
         const bool step = binding.target == AnimationTrackTarget::Field && binding.field.step;
-        if (clip->tracks[i].Sample(time, binding.width, step, rotation, values[static_cast<std::size_t>(b)].data()))
+        if (clip->tracks[i].Sample(time, binding.width, step, rotation,
+                                   values[static_cast<std::size_t>(b)].data()))
             stamps[static_cast<std::size_t>(b)] = m_stamp;
     }
 }
@@ -444,9 +456,11 @@ void AnimationStateMachine::ApplyPose() {
         if (p.state < 0) return false;
         const StateTracks& st = m_stateTracks[static_cast<std::size_t>(p.state)];
         const AnimationClip* clip = ClipOf(p.state);
-        return st.clipId != (clip ? clip->GetInstanceId() : 0) || st.trackCount != (clip ? clip->tracks.size() : 0);
+        return st.clipId != (clip ? clip->GetInstanceId() : 0) ||
+               st.trackCount != (clip ? clip->tracks.size() : 0);
     };
-    if (m_stateTracks.size() != m_bound->states.size() || stale(m_current) || (m_blending && stale(m_source))) BindAll();
+    if (m_stateTracks.size() != m_bound->states.size() || stale(m_current) || (m_blending && stale(m_source)))
+        BindAll();
 
     if (++m_stamp == 0) {
         std::fill(m_stampA.begin(), m_stampA.end(), 0);
@@ -460,7 +474,8 @@ void AnimationStateMachine::ApplyPose() {
         return;
     }
     SamplePose(m_source, m_valuesA, m_stampA);
-    const float w = m_blendDuration > 0 ? math::Clamp01(static_cast<float>(m_blendElapsed / m_blendDuration)) : 1.0f;
+    const float w =
+        m_blendDuration > 0 ? math::Clamp01(static_cast<float>(m_blendElapsed / m_blendDuration)) : 1.0f;
     for (std::size_t b = 0; b < m_bindings.size(); ++b) {
         const bool hasA = m_stampA[b] == m_stamp, hasB = m_stampB[b] == m_stamp;
         Binding& binding = m_bindings[b];
@@ -474,7 +489,8 @@ void AnimationStateMachine::ApplyPose() {
             } else if (binding.target == AnimationTrackTarget::Field && binding.field.step) {
                 mixed = w < 0.5f ? a : v;
             } else {
-                for (int i = 0; i < binding.width; ++i) mixed[static_cast<std::size_t>(i)] = math::LerpUnclamped(a[i], v[i], w);
+                for (int i = 0; i < binding.width; ++i)
+                    mixed[static_cast<std::size_t>(i)] = math::LerpUnclamped(a[i], v[i], w);
             }
             Write(binding, mixed.data());
         } else if (hasB) {
@@ -495,7 +511,9 @@ void AnimationStateMachine::Write(Binding& b, const float* v) {
     Transform& t = o->GetTransform();
     switch (b.target) {
         case AnimationTrackTarget::LocalPosition: t.SetLocalPosition({v[0], v[1], v[2]}); break;
-        case AnimationTrackTarget::LocalRotation: t.SetLocalRotation(Quat{v[0], v[1], v[2], v[3]}.Normalized()); break;
+        case AnimationTrackTarget::LocalRotation:
+            t.SetLocalRotation(Quat{v[0], v[1], v[2], v[3]}.Normalized());
+            break;
         case AnimationTrackTarget::LocalEulerAngles: t.SetLocalRotation(Quat::Euler(v[0], v[1], v[2])); break;
         case AnimationTrackTarget::LocalScale: t.SetLocalScale({v[0], v[1], v[2]}); break;
         case AnimationTrackTarget::Field: break;
@@ -530,13 +548,16 @@ void AnimationStateMachine::DispatchEvents() {
                    anim_detail::FormatNumber(event.time) + " s on '" + Owner().GetName() + "'";
         };
         if (!op) {
-            if (FirstWarning("event:" + event.operation)) log::Warning(where() + ": no component of the object has that operation");
+            if (FirstWarning("event:" + event.operation))
+                log::Warning(where() + ": no component of the object has that operation");
             continue;
         }
-        if (event.argument.kind != ArgumentKind::None && op->argument != ArgumentKind::None && event.argument.kind != op->argument) {
+        if (event.argument.kind != ArgumentKind::None && op->argument != ArgumentKind::None &&
+            event.argument.kind != op->argument) {
             if (FirstWarning("argument:" + event.operation))
-                log::Warning(where() + ": " + target->Type().Name() + "." + event.operation + " takes " + ArgumentName(op->argument) +
-                             " argument, the event gives " + ArgumentName(event.argument.kind));
+                log::Warning(where() + ": " + target->Type().Name() + "." + event.operation + " takes " +
+                             ArgumentName(op->argument) + " argument, the event gives " +
+                             ArgumentName(event.argument.kind));
             continue;
         }
         op->call(*target, event.argument);

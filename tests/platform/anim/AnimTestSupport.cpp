@@ -77,10 +77,10 @@ AnimationController& AnimAssets::Crate() {
 
     AnimationController& c = Controller("crate");
     c.parameters = {Parameter("Open", K::Trigger), Parameter("Close", K::Trigger)};
-    c.states = {State("Drop", &drop), State("Open", &open), State("Close", &open, -1), State("Leave", &drop, -1)};
+    c.states = {State("Drop", &drop), State("Open", &open), State("Close", &open, -1),
+                State("Leave", &drop, -1)};
     c.transitions = {Transition("Drop", "Open", {When("Open")}, true, 1),
-                     Transition("Open", "Close", {When("Close")}),
-                     Transition("Close", "Leave", {}, true, 1)};
+                     Transition("Open", "Close", {When("Close")}), Transition("Close", "Leave", {}, true, 1)};
     return c;
 }
 
@@ -120,12 +120,14 @@ AnimationController& AnimAssets::Banner() {
     AnimationClip& hidden = Clip("banner-hidden", 0);
     hidden.tracks.push_back(FieldTrack("", "AnimTestTarget", "alpha", {Key(0, {0})}));
     AnimationClip& show = Clip("banner-show", 1.5f);
-    show.tracks.push_back(FieldTrack("", "AnimTestTarget", "alpha", {Key(0, {0}), Key(0.25f, {1}), Key(1.25f, {1}), Key(1.5f, {0})}));
+    show.tracks.push_back(FieldTrack("", "AnimTestTarget", "alpha",
+                                     {Key(0, {0}), Key(0.25f, {1}), Key(1.25f, {1}), Key(1.5f, {0})}));
 
     AnimationController& c = Controller("banner");
     c.parameters = {Parameter("Show", K::Trigger)};
     c.states = {State("Hidden", &hidden), State("Showing", &show)};
-    c.transitions = {Transition("Hidden", "Showing", {When("Show")}), Transition("Showing", "Hidden", {}, true, 1)};
+    c.transitions = {Transition("Hidden", "Showing", {When("Show")}),
+                     Transition("Showing", "Hidden", {}, true, 1)};
     return c;
 }
 
@@ -135,22 +137,24 @@ AnimationController& AnimAssets::Tower() {
     AnimationClip& spawn = Clip("tower-spawn", 0.5f);
     spawn.tracks.push_back(Track(T::LocalScale, "", {Key(0, {0, 0, 0}), Key(0.5f, {1, 1, 1})}));
     AnimationClip& shoot = Clip("tower-shoot", 0.2f);
-    shoot.tracks.push_back(Track(T::LocalPosition, "Barrel", {Key(0, {0, 0, 0}), Key(0.05f, {0, 0, -0.2f}), Key(0.2f, {0, 0, 0})}));
+    shoot.tracks.push_back(Track(T::LocalPosition, "Barrel",
+                                 {Key(0, {0, 0, 0}), Key(0.05f, {0, 0, -0.2f}), Key(0.2f, {0, 0, 0})}));
 
     AnimationController& c = Controller("tower");
-    c.parameters = {Parameter("Spawn", K::Trigger), Parameter("Despawn", K::Trigger), Parameter("shoot", K::Trigger)};
-    c.states = {State("Idle", &idle), State("Spawn", &spawn), State("Shoot", &shoot), State("Despawn", &spawn, -1)};
-    c.transitions = {Transition("", "Despawn", {When("Despawn")}),
-                     Transition("", "Spawn", {When("Spawn")}),
-                     Transition("Spawn", "Idle", {}, true, 1),
-                     Transition("Idle", "Shoot", {When("shoot")}),
+    c.parameters = {Parameter("Spawn", K::Trigger), Parameter("Despawn", K::Trigger),
+                    Parameter("shoot", K::Trigger)};
+    c.states = {State("Idle", &idle), State("Spawn", &spawn), State("Shoot", &shoot),
+                State("Despawn", &spawn, -1)};
+    c.transitions = {Transition("", "Despawn", {When("Despawn")}), Transition("", "Spawn", {When("Spawn")}),
+                     Transition("Spawn", "Idle", {}, true, 1), Transition("Idle", "Shoot", {When("shoot")}),
                      Transition("Shoot", "Idle", {}, true, 1)};
     return c;
 }
 
 AnimationController& AnimAssets::Enemy() {
     AnimationClip& walk = Clip("enemy-walk", 0.5f, true);
-    walk.tracks.push_back(Track(T::LocalPosition, "Body", {Key(0, {0, 0, 0}), Key(0.25f, {0, 0.1f, 0}), Key(0.5f, {0, 0, 0})}));
+    walk.tracks.push_back(
+        Track(T::LocalPosition, "Body", {Key(0, {0, 0, 0}), Key(0.25f, {0, 0.1f, 0}), Key(0.5f, {0, 0, 0})}));
     AnimationClip& die = Clip("enemy-die", 1);
     die.tracks.push_back(Track(T::LocalEulerAngles, "Body", {Key(0, {0, 0, 0}), Key(0.5f, {0, 0, 90})}));
     die.events = {EventAt(0.1f, "PlayDeathEffect"), EventAt(1, "DestroyEnemy")};

@@ -63,7 +63,8 @@ inline engine::AnimationKey Key(float time, std::vector<float> value) {
     return k;
 }
 
-inline engine::AnimationTrack Track(engine::AnimationTrackTarget target, std::string path, std::vector<engine::AnimationKey> keys) {
+inline engine::AnimationTrack Track(engine::AnimationTrackTarget target, std::string path,
+                                    std::vector<engine::AnimationKey> keys) {
     engine::AnimationTrack t;
     t.target = target;
     t.path = std::move(path);
@@ -71,7 +72,8 @@ inline engine::AnimationTrack Track(engine::AnimationTrackTarget target, std::st
     return t;
 }
 
-inline engine::AnimationTrack FieldTrack(std::string path, std::string component, std::string field, std::vector<engine::AnimationKey> keys) {
+inline engine::AnimationTrack FieldTrack(std::string path, std::string component, std::string field,
+                                         std::vector<engine::AnimationKey> keys) {
     engine::AnimationTrack t = Track(engine::AnimationTrackTarget::Field, std::move(path), std::move(keys));
     t.component = std::move(component);
     t.field = std::move(field);
@@ -100,8 +102,8 @@ inline engine::Argument StringArgument(std::string v) {
     return a;
 }
 
-inline engine::AnimationParameter Parameter(std::string name, engine::AnimationParameterKind kind, bool defaultBool = false,
-                                            float defaultFloat = 0) {
+inline engine::AnimationParameter Parameter(std::string name, engine::AnimationParameterKind kind,
+                                            bool defaultBool = false, float defaultFloat = 0) {
     engine::AnimationParameter p;
     p.name = std::move(name);
     p.kind = kind;
@@ -110,8 +112,9 @@ inline engine::AnimationParameter Parameter(std::string name, engine::AnimationP
     return p;
 }
 
-inline engine::AnimationCondition When(std::string parameter, engine::AnimationConditionMode mode = engine::AnimationConditionMode::IsTrue,
-                                       float threshold = 0) {
+inline engine::AnimationCondition When(
+    std::string parameter, engine::AnimationConditionMode mode = engine::AnimationConditionMode::IsTrue,
+    float threshold = 0) {
     engine::AnimationCondition c;
     c.parameter = std::move(parameter);
     c.mode = mode;
@@ -120,8 +123,10 @@ inline engine::AnimationCondition When(std::string parameter, engine::AnimationC
 }
 
 /// A transition from `from` ("" for any state) to `to`.
-inline engine::AnimationTransition Transition(std::string from, std::string to, std::vector<engine::AnimationCondition> conditions,
-                                              bool hasExitTime = false, float exitTime = 1, float duration = 0) {
+inline engine::AnimationTransition Transition(std::string from, std::string to,
+                                              std::vector<engine::AnimationCondition> conditions,
+                                              bool hasExitTime = false, float exitTime = 1,
+                                              float duration = 0) {
     engine::AnimationTransition t;
     t.fromAnyState = from.empty();
     t.from = std::move(from);

@@ -20,7 +20,8 @@ bool AnyContains(const std::vector<std::string>& lines, const std::string& fragm
 }  // namespace
 
 TEST_F(AnimationData, TheGameControllersHaveNoProblems) {
-    for (AnimationController* c : {&assets.Crate(), &assets.Gate(), &assets.Panel(), &assets.Banner(), &assets.Tower(), &assets.Enemy()}) {
+    for (AnimationController* c : {&assets.Crate(), &assets.Gate(), &assets.Panel(), &assets.Banner(),
+                                   &assets.Tower(), &assets.Enemy()}) {
         SCOPED_TRACE(c->GetName());
         EXPECT_EQ(c->Validate(), std::vector<std::string>{});
     }
@@ -37,33 +38,46 @@ TEST_F(AnimationData, ValidationNamesThePlaceAndWhatIsWrong) {
          "AnimationController 'crate' transition 0 ('Drop' -> 'Nowhere'): no state 'Nowhere'"},
         {"unknown source state", [](AnimationController& c) { c.transitions[1].from = "Ajar"; },
          "transition 1 ('Ajar' -> 'Close'): no state 'Ajar'"},
-        {"unknown parameter", [](AnimationController& c) { c.transitions[0].conditions[0].parameter = "Opne"; },
+        {"unknown parameter",
+         [](AnimationController& c) { c.transitions[0].conditions[0].parameter = "Opne"; },
          "transition 0 ('Drop' -> 'Open'): no parameter 'Opne'"},
-        {"condition of the wrong kind", [](AnimationController& c) { c.transitions[0].conditions[0].mode = AnimationConditionMode::Greater; },
+        {"condition of the wrong kind",
+         [](AnimationController& c) {
+             c.transitions[0].conditions[0].mode = AnimationConditionMode::Greater;
+         },
          "condition Greater does not apply to Trigger parameter 'Open'"},
         {"never taken", [](AnimationController& c) { c.transitions[2].hasExitTime = false; },
          "transition 2 ('Close' -> 'Leave'): neither conditions nor an exit time; it is never taken"},
-        {"missing default", [](AnimationController& c) { c.defaultState = "Start"; }, "default state 'Start' does not exist"},
-        {"duplicate state", [](AnimationController& c) { c.states[1].name = "Drop"; }, "state 'Drop' is declared twice"},
-        {"duplicate parameter", [](AnimationController& c) { c.parameters[1].name = "Open"; }, "parameter 'Open' is declared twice"},
-        {"unsorted keys",
-         [](AnimationController& c) { c.states[0].clip->tracks[0].keys[1].time = -1; },
+        {"missing default", [](AnimationController& c) { c.defaultState = "Start"; },
+         "default state 'Start' does not exist"},
+        {"duplicate state", [](AnimationController& c) { c.states[1].name = "Drop"; },
+         "state 'Drop' is declared twice"},
+        {"duplicate parameter", [](AnimationController& c) { c.parameters[1].name = "Open"; },
+         "parameter 'Open' is declared twice"},
+        {"unsorted keys", [](AnimationController& c) { c.states[0].clip->tracks[0].keys[1].time = -1; },
          "AnimationClip 'crate-drop' track 0 key 1: time -1 comes before the previous key's"},
         {"short key", [](AnimationController& c) { c.states[1].clip->tracks[0].keys[0].value = {1}; },
          "AnimationClip 'crate-open' track 0 ('Lid') key 0: 1 values, expected 3"},
         {"unknown component type",
          [](AnimationController& c) {
-             c.states[0].clip->tracks.push_back(FieldTrack("", "NoSuchImage", "color", {Key(0, {1, 1, 1, 1})}));
+             c.states[0].clip->tracks.push_back(
+                 FieldTrack("", "NoSuchImage", "color", {Key(0, {1, 1, 1, 1})}));
          },
          "AnimationClip 'crate-drop' track 1: no component type 'NoSuchImage'"},
         {"unknown field",
-         [](AnimationController& c) { c.states[0].clip->tracks.push_back(FieldTrack("", "AnimTestTarget", "colour", {Key(0, {1})})); },
+         [](AnimationController& c) {
+             c.states[0].clip->tracks.push_back(FieldTrack("", "AnimTestTarget", "colour", {Key(0, {1})}));
+         },
          "AnimTestTarget has no field 'colour'"},
         {"unknown channel",
-         [](AnimationController& c) { c.states[0].clip->tracks.push_back(FieldTrack("", "AnimTestTarget", "color.q", {Key(0, {1})})); },
+         [](AnimationController& c) {
+             c.states[0].clip->tracks.push_back(FieldTrack("", "AnimTestTarget", "color.q", {Key(0, {1})}));
+         },
          "field 'color.q' has an unknown channel"},
         {"channel of a number",
-         [](AnimationController& c) { c.states[0].clip->tracks.push_back(FieldTrack("", "AnimTestTarget", "alpha.x", {Key(0, {1})})); },
+         [](AnimationController& c) {
+             c.states[0].clip->tracks.push_back(FieldTrack("", "AnimTestTarget", "alpha.x", {Key(0, {1})}));
+         },
          "AnimTestTarget.alpha has no channels"},
         {"event outside the clip", [](AnimationController& c) { c.states[0].clip->events[0].time = 1.5f; },
          "event 0 ('OnCrateLanded'): time 1.5 is outside the clip (0 to 1 s)"},
@@ -74,7 +88,8 @@ TEST_F(AnimationData, ValidationNamesThePlaceAndWhatIsWrong) {
         AnimationController& c = fresh.Crate();
         k.breakIt(c);
         auto problems = c.Validate();
-        EXPECT_TRUE(AnyContains(problems, k.expected)) << (problems.empty() ? "(no problems)" : problems.front());
+        EXPECT_TRUE(AnyContains(problems, k.expected))
+            << (problems.empty() ? "(no problems)" : problems.front());
     }
 }
 
@@ -154,10 +169,12 @@ TEST_F(AnimationData, AControllerAndItsClipsCopiedThroughTheFieldRegistryBehaveT
         world.Step();
         ASSERT_EQ(a.CurrentStateName(), b.CurrentStateName()) << "frame " << frame;
         ASSERT_EQ(a.IsInTransition(), b.IsInTransition()) << "frame " << frame;
-        ASSERT_EQ(a.Owner().GetTransform().LocalPosition(), b.Owner().GetTransform().LocalPosition()) << "frame " << frame;
+        ASSERT_EQ(a.Owner().GetTransform().LocalPosition(), b.Owner().GetTransform().LocalPosition())
+            << "frame " << frame;
         ASSERT_EQ(Child(a, "Lid").LocalRotation(), Child(b, "Lid").LocalRotation()) << "frame " << frame;
     }
-    EXPECT_EQ(AnimTestTarget::Journal(), (std::vector<std::string>{"A:OnCrateLanded", "B:OnCrateLanded", "A:OnCrateLanded", "B:OnCrateLanded"}));
+    EXPECT_EQ(AnimTestTarget::Journal(), (std::vector<std::string>{"A:OnCrateLanded", "B:OnCrateLanded",
+                                                                   "A:OnCrateLanded", "B:OnCrateLanded"}));
 }
 
 TEST_F(AnimationData, EveryTypeIsRegisteredByName) {
@@ -167,8 +184,8 @@ TEST_F(AnimationData, EveryTypeIsRegisteredByName) {
         ASSERT_NE(t, nullptr);
         EXPECT_TRUE(t->CanCreate());
     }
-    for (const char* name : {"AnimationKey", "AnimationTrack", "AnimationEvent", "AnimationParameter", "AnimationCondition",
-                             "AnimationState", "AnimationTransition"})
+    for (const char* name : {"AnimationKey", "AnimationTrack", "AnimationEvent", "AnimationParameter",
+                             "AnimationCondition", "AnimationState", "AnimationTransition"})
         EXPECT_NE(TypeRegistry::Find(name), nullptr) << name;
     const TypeInfo* sm = TypeRegistry::Find("AnimationStateMachine");
     EXPECT_NE(sm->FindOperation("SetTrigger"), nullptr);  // for editor-bindable events

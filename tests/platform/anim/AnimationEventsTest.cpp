@@ -29,7 +29,8 @@ protected:
 
 TEST_F(AnimationEvents, AStepOverSeveralEventsCallsEachOnceInTimeOrder) {
     AnimationClip& clip = assets.Clip("volley", 1);
-    clip.events = {EventAt(0.3f, "Hit", FloatArgument(3)), EventAt(0.1f, "Hit", FloatArgument(1)), EventAt(0.2f, "Hit", FloatArgument(2))};
+    clip.events = {EventAt(0.3f, "Hit", FloatArgument(3)), EventAt(0.1f, "Hit", FloatArgument(1)),
+                   EventAt(0.2f, "Hit", FloatArgument(2))};
     AnimationStateMachine& sm = Playing(clip);
     sm.Advance(0.5f);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Obj:Hit:1", "Obj:Hit:2", "Obj:Hit:3"}));
@@ -60,7 +61,8 @@ TEST_F(AnimationEvents, LoopingClipCallsTheEventsOfEveryLoopAlsoWhenOneStepSpans
 
 TEST_F(AnimationEvents, BackwardPlayCallsEventsInReverseOrderOnce) {
     AnimationClip& clip = assets.Clip("rewind", 1);
-    clip.events = {EventAt(0.1f, "Hit", FloatArgument(1)), EventAt(0.5f, "Hit", FloatArgument(5)), EventAt(0.9f, "Hit", FloatArgument(9))};
+    clip.events = {EventAt(0.1f, "Hit", FloatArgument(1)), EventAt(0.5f, "Hit", FloatArgument(5)),
+                   EventAt(0.9f, "Hit", FloatArgument(9))};
     AnimationStateMachine& sm = Playing(clip, -1);
     RunFor(0.45f);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Obj:Hit:9"}));
@@ -88,11 +90,12 @@ TEST_F(AnimationEvents, TheArgumentReachesTheOperationAndAnEmptyOneGivesTheDefau
     Argument on;
     on.kind = ArgumentKind::Bool;
     on.boolValue = true;
-    clip.events = {EventAt(0.1f, "Hit", FloatArgument(2.5f)), EventAt(0.2f, "Say", StringArgument("boom")), EventAt(0.3f, "Flip", on),
-                   EventAt(0.4f, "Hit")};
+    clip.events = {EventAt(0.1f, "Hit", FloatArgument(2.5f)), EventAt(0.2f, "Say", StringArgument("boom")),
+                   EventAt(0.3f, "Flip", on), EventAt(0.4f, "Hit")};
     Playing(clip);
     RunFor(0.5f);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Obj:Hit:2.5", "Obj:Say:boom", "Obj:Flip:true", "Obj:Hit:0"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"Obj:Hit:2.5", "Obj:Say:boom", "Obj:Flip:true", "Obj:Hit:0"}));
 }
 
 TEST_F(AnimationEvents, AMissingOperationIsOneWarningNamingItAndOtherEventsGoOn) {
@@ -103,13 +106,16 @@ TEST_F(AnimationEvents, AMissingOperationIsOneWarningNamingItAndOtherEventsGoOn)
     Playing(clip);
     RunFor(1.0f);
     EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
-    EXPECT_TRUE(log.Contains("Animation event 'NoSuchOperation' of clip 'loop' at 0.05 s on 'Obj': no component of the object has that operation"));
+    EXPECT_TRUE(
+        log.Contains("Animation event 'NoSuchOperation' of clip 'loop' at 0.05 s on 'Obj': no component of "
+                     "the object has that operation"));
     EXPECT_EQ(Calls(), Repeat({"Obj:Hit:1"}, 5));
 }
 
 TEST_F(AnimationEvents, AnArgumentOfTheWrongKindIsOneWarningAndNoCall) {
     AnimationClip& clip = assets.Clip("wrong", 1);
-    clip.events = {EventAt(0.1f, "Hit", StringArgument("two")), EventAt(0.2f, "Hit", StringArgument("three"))};
+    clip.events = {EventAt(0.1f, "Hit", StringArgument("two")),
+                   EventAt(0.2f, "Hit", StringArgument("three"))};
     LogCapture log;
     log.SetEcho(false);
     Playing(clip);

@@ -47,7 +47,8 @@ TEST_F(AnimationModuleOrder, MachinesAdvanceInCreationOrderWhateverOrderTheyAreS
     EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"a:RunHook", "b:RunHook", "c:RunHook"}));
 }
 
-TEST_F(AnimationModuleOrder, AMachineSwitchedOffByAnEarlierOnesEventIsSkippedAndOneSwitchedOnWaitsForTheNextFrame) {
+TEST_F(AnimationModuleOrder,
+       AMachineSwitchedOffByAnEarlierOnesEventIsSkippedAndOneSwitchedOnWaitsForTheNextFrame) {
     AnimationController& c = Ticker();
     auto& a = TickingObject("a", c);
     auto& b = TickingObject("b", c);
@@ -71,9 +72,11 @@ TEST_F(AnimationModuleOrder, AMachineSwitchedOffByAnEarlierOnesEventIsSkippedAnd
 
 TEST_F(AnimationModuleOrder, ASwitchedOffMachineHoldsItsPoseAndRestartsItsDefaultStateWhenSwitchedOnAgain) {
     AnimationClip& slide = assets.Clip("slide", 1);
-    slide.tracks.push_back(Track(AnimationTrackTarget::LocalPosition, "", {Key(0, {0, 0, 0}), Key(1, {10, 0, 0})}));
+    slide.tracks.push_back(
+        Track(AnimationTrackTarget::LocalPosition, "", {Key(0, {0, 0, 0}), Key(1, {10, 0, 0})}));
     AnimationController& c = assets.Controller("slider");
-    c.parameters = {Parameter("Go", AnimationParameterKind::Trigger), Parameter("Lit", AnimationParameterKind::Bool)};
+    c.parameters = {Parameter("Go", AnimationParameterKind::Trigger),
+                    Parameter("Lit", AnimationParameterKind::Bool)};
     c.states = {AnimAssets::State("Slide", &slide), AnimAssets::State("Other", nullptr)};
     c.transitions = {Transition("Slide", "Other", {When("Go")})};
 

@@ -10,7 +10,8 @@ namespace {
 class AnimationPlayback : public ::testing::Test, public AnimFixture {
 protected:
     /// One state playing `clip` at `speed`.
-    AnimationStateMachine& Playing(AnimationClip& clip, float speed = 1, std::initializer_list<const char*> children = {}) {
+    AnimationStateMachine& Playing(AnimationClip& clip, float speed = 1,
+                                   std::initializer_list<const char*> children = {}) {
         AnimationController& c = assets.Controller(clip.GetName() + "-controller");
         c.states = {AnimAssets::State("Play", &clip, speed)};
         return Animated("Animated", &c, children);
@@ -26,10 +27,13 @@ AnimationTrack Slide(float length) {
 TEST_F(AnimationPlayback, TransformTracksWriteTheObjectAndItsNamedChildren) {
     AnimationClip& clip = assets.Clip("all", 1);
     clip.tracks.push_back(Slide(1));
-    clip.tracks.push_back(Track(AnimationTrackTarget::LocalRotation, "Arm",
-                                {Key(0, {0, 0, 0, 1}), Key(1, {0, 0.70710678f, 0, 0.70710678f})}));  // 0 -> 90 about y
-    clip.tracks.push_back(Track(AnimationTrackTarget::LocalEulerAngles, "Arm/Hand", {Key(0, {0, 0, 0}), Key(1, {0, 0, 360})}));
-    clip.tracks.push_back(Track(AnimationTrackTarget::LocalScale, "Arm/Hand", {Key(0, {1, 1, 1}), Key(1, {3, 1, 1})}));
+    clip.tracks.push_back(
+        Track(AnimationTrackTarget::LocalRotation, "Arm",
+              {Key(0, {0, 0, 0, 1}), Key(1, {0, 0.70710678f, 0, 0.70710678f})}));  // 0 -> 90 about y
+    clip.tracks.push_back(
+        Track(AnimationTrackTarget::LocalEulerAngles, "Arm/Hand", {Key(0, {0, 0, 0}), Key(1, {0, 0, 360})}));
+    clip.tracks.push_back(
+        Track(AnimationTrackTarget::LocalScale, "Arm/Hand", {Key(0, {1, 1, 1}), Key(1, {3, 1, 1})}));
     SceneObject& root = Playing(clip).Owner();
     SceneObject& arm = world.World().CreateObject("Arm", &root.GetTransform());
     SceneObject& hand = world.World().CreateObject("Hand", &arm.GetTransform());
@@ -82,7 +86,8 @@ TEST_F(AnimationPlayback, LoopingClipWrapsAround) {
 
 TEST_F(AnimationPlayback, FieldTracksWriteRegisteredFieldsOfComponents) {
     AnimationClip& clip = assets.Clip("fields", 1);
-    clip.tracks.push_back(FieldTrack("", "AnimTestTarget", "color", {Key(0, {1, 0, 0, 1}), Key(1, {0, 0, 1, 0})}));
+    clip.tracks.push_back(
+        FieldTrack("", "AnimTestTarget", "color", {Key(0, {1, 0, 0, 1}), Key(1, {0, 0, 1, 0})}));
     clip.tracks.push_back(FieldTrack("Icon", "AnimTestTarget", "alpha", {Key(0, {0}), Key(1, {1})}));
     clip.tracks.push_back(FieldTrack("Icon", "AnimTestTarget", "color.a", {Key(0, {1}), Key(1, {0})}));
     clip.tracks.push_back(FieldTrack("Icon", "AnimTestTarget", "offset.y", {Key(0, {0}), Key(1, {4})}));
@@ -161,7 +166,8 @@ TEST_F(AnimationPlayback, ClonesOfATemplatePlayOnTheirOwnAndTheTemplateStaysStil
 TEST_F(AnimationPlayback, TrackTargetsThatCannotBeFoundAreOneWarningEachAndTheRestPlays) {
     AnimationClip& clip = assets.Clip("partly", 1);
     clip.tracks.push_back(Track(AnimationTrackTarget::LocalPosition, "Missing", {Key(0, {1, 1, 1})}));
-    clip.tracks.push_back(FieldTrack("", "AnimTestTarget", "alpha", {Key(0, {0.5f})}));  // no such component on it
+    clip.tracks.push_back(
+        FieldTrack("", "AnimTestTarget", "alpha", {Key(0, {0.5f})}));  // no such component on it
     clip.tracks.push_back(Slide(1));
     LogCapture log;
     log.SetEcho(false);
@@ -169,7 +175,8 @@ TEST_F(AnimationPlayback, TrackTargetsThatCannotBeFoundAreOneWarningEachAndTheRe
     RunFor(0.5f);
     EXPECT_NEAR(sm.Owner().GetTransform().LocalPosition().x, 5.0f, 1e-4);
     EXPECT_TRUE(log.Contains("AnimationClip 'partly' track 0 on 'Animated': no child 'Missing'"));
-    EXPECT_TRUE(log.Contains("AnimationClip 'partly' track 1 on 'Animated': no AnimTestTarget on 'Animated'"));
+    EXPECT_TRUE(
+        log.Contains("AnimationClip 'partly' track 1 on 'Animated': no AnimTestTarget on 'Animated'"));
     EXPECT_EQ(log.CountLevel(LogLevel::Warning), 2);
 
     // Once the component exists, binding again picks it up.

@@ -10,7 +10,8 @@ namespace {
 class StateMachineTransitions : public ::testing::Test, public AnimFixture {
 protected:
     /// An animated object that also carries the operations its clips' events call.
-    AnimationStateMachine& Game(const std::string& name, AnimationController& c, std::initializer_list<const char*> children) {
+    AnimationStateMachine& Game(const std::string& name, AnimationController& c,
+                                std::initializer_list<const char*> children) {
         AnimationStateMachine& sm = Animated(name, &c, children);
         sm.Owner().AddComponent<AnimTestTarget>();
         return sm;
@@ -98,7 +99,7 @@ TEST_F(StateMachineTransitions, GateOpensAndClosesOnItsBoolean) {
     EXPECT_LT(DegreesFrom(bar.LocalRotation(), {0, 0, 45}), 0.01f);
     RunFor(1.0f);
     EXPECT_LT(DegreesFrom(bar.LocalRotation(), {0, 0, 90}), 0.01f);  // held at the end
-    EXPECT_TRUE(gate.GetBool("IsOpen"));  // booleans are not consumed
+    EXPECT_TRUE(gate.GetBool("IsOpen"));                             // booleans are not consumed
 
     gate.SetBool("IsOpen", false);
     RunFor(0.5f);
@@ -130,7 +131,8 @@ TEST_F(StateMachineTransitions, AnyStateTriggerInterruptsWhateverPlaysAndDoesNot
     EXPECT_GT(enemy.NormalizedTime(), before);
     RunFor(0.5f);
     EXPECT_FALSE(alive);  // "DestroyEnemy" at the end of the death clip removed it
-    EXPECT_EQ(AnimTestTarget::Journal(), (std::vector<std::string>{"Enemy:PlayDeathEffect", "Enemy:DestroyEnemy"}));
+    EXPECT_EQ(AnimTestTarget::Journal(),
+              (std::vector<std::string>{"Enemy:PlayDeathEffect", "Enemy:DestroyEnemy"}));
 }
 
 TEST_F(StateMachineTransitions, AnyStateTransitionToSelfRestartsWhenAllowed) {
@@ -244,29 +246,44 @@ const std::vector<Scenario>& Scenarios() {
          &AnimAssets::Tower,
          {"Barrel"},
          {{S::Wait, "Idle", 0.1f},
-          {S::Trigger, "Spawn"}, {S::Wait, "Spawn", 0.3f}, {S::Wait, "Idle", 0.3f},
-          {S::Trigger, "shoot"}, {S::Wait, "Shoot", 0.1f}, {S::Wait, "Idle", 0.2f},
-          {S::Trigger, "shoot"}, {S::Trigger, "Despawn"}, {S::Wait, "Despawn", 0.1f},  // any-state wins
+          {S::Trigger, "Spawn"},
+          {S::Wait, "Spawn", 0.3f},
+          {S::Wait, "Idle", 0.3f},
+          {S::Trigger, "shoot"},
+          {S::Wait, "Shoot", 0.1f},
+          {S::Wait, "Idle", 0.2f},
+          {S::Trigger, "shoot"},
+          {S::Trigger, "Despawn"},
+          {S::Wait, "Despawn", 0.1f},  // any-state wins
           {S::Wait, "Despawn", 1.0f}}},
         {"BannerShowsThenHidesAndAShowDuringItWaits",
          &AnimAssets::Banner,
          {},
          {{S::Wait, "Hidden", 0.2f},
-          {S::Trigger, "Show"}, {S::Wait, "Showing", 1.0f},
-          {S::Trigger, "Show"}, {S::Wait, "Showing", 0.45f},  // still the first showing
-          {S::Wait, "Hidden", 0.1f}, {S::Wait, "Showing", 0.05f},  // the stored trigger shows it again
+          {S::Trigger, "Show"},
+          {S::Wait, "Showing", 1.0f},
+          {S::Trigger, "Show"},
+          {S::Wait, "Showing", 0.45f},  // still the first showing
+          {S::Wait, "Hidden", 0.1f},
+          {S::Wait, "Showing", 0.05f},  // the stored trigger shows it again
           {S::Wait, "Hidden", 1.6f}}},
         {"PanelOpensAndCloses",
          &AnimAssets::Panel,
          {"Window"},
          {{S::Wait, "Hidden", 0.1f},
-          {S::Trigger, "Open"}, {S::Wait, "Opened", 0.5f},
-          {S::Trigger, "Close"}, {S::Wait, "Closed", 0.5f},
-          {S::Trigger, "Open"}, {S::Wait, "Opened", 0.1f}}},
+          {S::Trigger, "Open"},
+          {S::Wait, "Opened", 0.5f},
+          {S::Trigger, "Close"},
+          {S::Wait, "Closed", 0.5f},
+          {S::Trigger, "Open"},
+          {S::Wait, "Opened", 0.1f}}},
         {"GateFollowsItsBoolean",
          &AnimAssets::Gate,
          {"Bar"},
-         {{S::BoolOn, "IsOpen"}, {S::Wait, "Open", 1.5f}, {S::BoolOff, "IsOpen"}, {S::Wait, "Closing", 0.5f},
+         {{S::BoolOn, "IsOpen"},
+          {S::Wait, "Open", 1.5f},
+          {S::BoolOff, "IsOpen"},
+          {S::Wait, "Closing", 0.5f},
           {S::Wait, "Closed", 0.6f}}},
     };
     return all;
@@ -297,6 +314,7 @@ TEST_P(ObjectScenarios, FollowTheirScripts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Animation, ObjectScenarios, ::testing::Range(0, 4), [](const ::testing::TestParamInfo<int>& info) {
-    return std::string(Scenarios()[static_cast<std::size_t>(info.param)].title);
-});
+INSTANTIATE_TEST_SUITE_P(Animation, ObjectScenarios, ::testing::Range(0, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(Scenarios()[static_cast<std::size_t>(info.param)].title);
+                         });
