@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/assets/Assets.h"
+#include "platform/audio/Audio.h"
+#include "platform/render/Texture.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -185,4 +187,28 @@ TEST(AssetChecker, ReportsEveryBrokenFileAndPassesGoodOnes) {
     std::set<std::string> files;
     for (const auto& f : bad) files.insert(f.file);
     EXPECT_EQ(files.size(), 8u);
+}
+
+TEST(EngineAssetFiles, ClipsTexturesSpritesAndMixersLoadFromTheirFiles) {
+    LogCapture capture;
+    capture.SetEcho(false);
+    TestWorld w;
+    AssetStore& store = w.engine.Module<AssetStore>();
+    store.SetRoot(Data(""));
+    auto* clip = store.Load<AudioClip>("media/beep.wav");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetName(), "beep");
+    EXPECT_FLOAT_EQ(clip->Length(), 64.0f / 8000.0f);
+    EXPECT_EQ(store.LoadAsset("media/broken.wav"), nullptr);
+    ASSERT_EQ(store.ErrorsOf("media/broken.wav").size(), 1u);
+    auto* sprite = store.Load<Sprite>("media/dot_sprite.json");
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_TRUE(sprite->texture);
+    EXPECT_EQ(sprite->texture->Width(), 4);
+    EXPECT_EQ(sprite->texture->GetPixel(0, 0), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(sprite->WorldSize(), (Vec2{1.0f, 0.5f}));
+    auto* mixer = store.Load<AudioMixer>("media/mixer.json");
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(mixer->FindMatchingGroups("Master/SFX").size(), 1u);
+    EXPECT_TRUE(mixer->SetFloat("sfxVolume", -80));
 }
