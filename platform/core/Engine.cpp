@@ -45,8 +45,25 @@ Engine* Engine::TryGet() { return g_current; }
 
 void Engine::AddModule(std::type_index type, std::unique_ptr<EngineModule> module) {
     m_modules.push_back({type, std::move(module)});
+    if (m_modulePass > 0) {
+        m_modulesUnsorted = true;  // sorted once the running pass is over
+        return;
+    }
     std::stable_sort(m_modules.begin(), m_modules.end(),
                      [](const ModuleEntry& a, const ModuleEntry& b) { return a.module->Order() < b.module->Order(); });
+}
+
+template <class F>
+void Engine::ForEachModule(F&& f) {
+    ++m_modulePass;
+    const std::size_t n = m_modules.size();
+    for (std::size_t i = 0; i < n; ++i) f(*m_modules[i].module);
+    if (--m_modulePass == 0 && m_modulesUnsorted) {
+        m_modulesUnsorted = false;
+        std::stable_sort(m_modules.begin(), m_modules.end(), [](const ModuleEntry& a, const ModuleEntry& b) {
+            return a.module->Order() < b.module->Order();
+        });
+    }
 }
 
 float Engine::MeasureRealDelta() {
@@ -86,7 +103,7 @@ void Engine::RunFor(float seconds) {
 }
 
 void Engine::ReadInput() {
-    for (auto& m : m_modules) m.module->ReadInput();
+    ForEachModule([](EngineModule& m) { m.ReadInput(); });
 }
 
 void Engine::AdvanceTime(float realDelta) {
@@ -112,7 +129,7 @@ void Engine::RunPhysicsSteps() {
         ++t.m_physicsSteps;
         t.m_inPhysicsStep = true;
         m_world->RunPhysicsHooks();
-        for (auto& m : m_modules) m.module->PhysicsStep();
+        ForEachModule([](EngineModule& m) { m.PhysicsStep(); });
         m_routines->ResumePhysicsWaits();
         t.m_inPhysicsStep = false;
         if (++guard >= 1000) {
@@ -123,25 +140,25 @@ void Engine::RunPhysicsSteps() {
 }
 
 void Engine::ModulesAfterPhysics() {
-    for (auto& m : m_modules) m.module->AfterPhysics();
+    ForEachModule([](EngineModule& m) { m.AfterPhysics(); });
 }
 
 void Engine::RunFrameHooks() { m_world->RunFrameHooks(); }
 
 void Engine::ModulesAdvance() {
-    for (auto& m : m_modules) m.module->Advance();
+    ForEachModule([](EngineModule& m) { m.Advance(); });
 }
 
 void Engine::Render() {
-    for (auto& m : m_modules) m.module->Render();
+    ForEachModule([](EngineModule& m) { m.Render(); });
 }
 
 void Engine::NotifyBeforeSceneUnload() {
-    for (auto& m : m_modules) m.module->BeforeSceneUnload();
+    ForEachModule([](EngineModule& m) { m.BeforeSceneUnload(); });
 }
 
 void Engine::NotifyAfterSceneLoad() {
-    for (auto& m : m_modules) m.module->AfterSceneLoad();
+    ForEachModule([](EngineModule& m) { m.AfterSceneLoad(); });
 }
 
 }  // namespace engine

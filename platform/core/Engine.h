@@ -113,6 +113,10 @@ private:
         std::unique_ptr<EngineModule> module;
     };
     void AddModule(std::type_index type, std::unique_ptr<EngineModule> module);
+    /// Calls `f` for every module in order. A module made during the pass (by code a module
+    /// runs) is appended and joins from the next pass, so the walk never meets a moved list.
+    template <class F>
+    void ForEachModule(F&& f);
     void ReadInput();
     void AdvanceTime(float realDelta);
     void RunPhysicsSteps();
@@ -130,6 +134,8 @@ private:
     std::unique_ptr<World> m_world;
     Scenes m_scenes;
     std::vector<ModuleEntry> m_modules;
+    int m_modulePass = 0;
+    bool m_modulesUnsorted = false;
     std::int64_t m_lastClock = 0;
     bool m_quitRequested = false;
     Engine* m_previous = nullptr;
