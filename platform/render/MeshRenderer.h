@@ -1,0 +1,29 @@
+#pragma once
+// Draws a primitive mesh (see Meshes.h) at its scene object's placement, in one colour.
+#include <string>
+
+#include "platform/core/Core.h"
+#include "platform/render/Meshes.h"
+
+namespace engine {
+
+class MeshRenderer : public Component {
+    ENGINE_COMPONENT(MeshRenderer, Component)
+public:
+    std::string mesh = "cube";     // a primitive's name: cube, sphere, cylinder, cone, capsule, plane, quad
+    Color color = Color::White();
+
+    /// The primitive named by `mesh`, or null for an unknown name (warned about once when the
+    /// renderer is enabled).
+    const MeshData* Mesh() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static void Describe(TypeBuilder<MeshRenderer>& t);
+
+private:
+    std::string m_warnedName;
+};
+
+}  // namespace engine
