@@ -193,7 +193,11 @@ void PhysicsWorld::Unregister(Collider& c) {
 }
 
 void PhysicsWorld::MarkShapeChanged(Collider& c) {
-    if (c.m_slot >= 0) m_proxies[static_cast<std::size_t>(c.m_slot)].dirty |= kShapeDirty;
+    // Applied at once so that queries right after a setter see the new shape.
+    if (c.m_slot < 0 || m_proxies[static_cast<std::size_t>(c.m_slot)].collider != &c) return;
+    Proxy& p = m_proxies[static_cast<std::size_t>(c.m_slot)];
+    p.dirty |= kShapeDirty;
+    SyncOne(c.m_slot);
 }
 
 void PhysicsWorld::RegisterBody(KinematicBody& b) {
@@ -339,23 +343,33 @@ void PhysicsWorld::Sync() {
         p.version = v;
         m_changed.push_back(i);
     }
-    for (int i : m_changed) {
-        Proxy& p = m_proxies[static_cast<std::size_t>(i)];
-        Vec3 scale = Abs(p.transform->LossyScale());
-        if ((p.dirty & kShapeDirty) || !(scale == p.scale)) BuildShape(p);
-        UpdatePose(p);
-        if (p.dirty & kReadd) {
-            double t0 = BulletClock();
-            m_bullet->removeCollisionObject(p.object.get());
-            if (profiling) m_bulletTime += NowMicros() - t0;
-            AddToBullet(p);
-        } else {
-            GiveBroadphaseBounds(p, i, false);
-        }
-        p.dirty = 0;
-        MarkRetest(i);
-    }
+    for (int i : m_changed) Refresh(i);
     stats.movedColliders += static_cast<int>(m_changed.size());
+}
+
+void PhysicsWorld::SyncOne(int slot) {
+    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
+    std::uint32_t v = p.transform->Version();
+    if ((p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain)) ResolveBody(p);
+    p.version = v;
+    Refresh(slot);
+}
+
+void PhysicsWorld::Refresh(int slot) {
+    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
+    Vec3 scale = Abs(p.transform->LossyScale());
+    if ((p.dirty & kShapeDirty) || !(scale == p.scale)) BuildShape(p);
+    UpdatePose(p);
+    if (p.dirty & kReadd) {
+        double t0 = BulletClock();
+        m_bullet->removeCollisionObject(p.object.get());
+        if (profiling) m_bulletTime += NowMicros() - t0;
+        AddToBullet(p);
+    } else {
+        GiveBroadphaseBounds(p, slot, false);
+    }
+    p.dirty = 0;
+    MarkRetest(slot);
 }
 
 void PhysicsWorld::ApplyBodyMoves() {
@@ -590,11 +604,15 @@ std::optional<RayHit> PhysicsWorld::CastRay(const Ray& ray, float maxDistance, L
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * length);
     m_bullet->rayTest(from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
+    btScalar distance = cb.m_closestHitFraction * length;
+    btVector3 normal = cb.normal;
+    shape_tests::RefineRayHit(*cb.m_collisionObject, from, ToBt(dir), distance, normal);
+    if (distance > length) return std::nullopt;
     RayHit hit;
     hit.collider = m_proxies[static_cast<std::size_t>(cb.m_collisionObject->getUserIndex())].collider;
-    hit.distance = cb.m_closestHitFraction * length;
-    hit.point = ray.origin + dir * hit.distance;
-    hit.normal = FromBt(cb.normal).Normalized();
+    hit.distance = distance;
+    hit.point = ray.origin + dir * distance;
+    hit.normal = FromBt(normal).Normalized();
     return hit;
 }
 

@@ -105,6 +105,8 @@ private:
     void GiveBroadphaseBounds(Proxy& p, int slot, bool force);
     void AddToBullet(Proxy& p);
     void MarkRetest(int slot);
+    void SyncOne(int slot);
+    void Refresh(int slot);
 
     void ApplyBodyMoves();
     void Detect();

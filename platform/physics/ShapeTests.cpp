@@ -31,4 +31,27 @@ bool OverlapSphere(const btVector3& center, btScalar radius, const btCollisionOb
                          object.getWorldTransform());
 }
 
+void RefineRayHit(const btCollisionObject& object, const btVector3& origin, const btVector3& direction,
+                  btScalar& distance, btVector3& normal) {
+    const auto* shape = static_cast<const btConvexShape*>(object.getCollisionShape());
+    const btTransform& xf = object.getWorldTransform();
+    // Newton steps on the distance from the ray point to the shape, starting a little before
+    // Bullet's hit. Along a line, the distance to a convex shape is convex, so the steps never
+    // pass the surface and converge fast.
+    btScalar t = btMax(btScalar(0), distance - btMax(btScalar(0.05), distance * btScalar(0.01)));
+    btGjkEpaSolver2::sResults result;
+    for (int i = 0; i < 24; ++i) {
+        btScalar d = btGjkEpaSolver2::SignedDistance(origin + direction * t, 0, shape, xf, result);
+        if (!(d >= 0) || d == SIMD_INFINITY) return;  // started inside or no answer: keep Bullet's
+        btScalar cosine = -direction.dot(result.normal);
+        if (d <= btScalar(1e-6)) {
+            distance = t;
+            normal = result.normal;
+            return;
+        }
+        if (cosine < btScalar(1e-3)) return;  // grazing: no better answer
+        t += d / cosine;
+    }
+}
+
 }  // namespace engine::shape_tests

@@ -15,4 +15,10 @@ bool Overlap(const btCollisionObject& a, const btCollisionObject& b);
 /// True when the object's shape overlaps the sphere (touching counts).
 bool OverlapSphere(const btVector3& center, btScalar radius, const btCollisionObject& object);
 
+/// Sharpens a ray hit that Bullet's convex cast reports to within a few millimetres:
+/// `distance` (along the unit `direction`) and `normal` come in as Bullet's and leave as the
+/// exact ones for the same shape with its margins. Keeps them when no better answer is found.
+void RefineRayHit(const btCollisionObject& object, const btVector3& origin, const btVector3& direction,
+                  btScalar& distance, btVector3& normal);
+
 }  // namespace engine::shape_tests
