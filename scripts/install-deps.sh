@@ -10,6 +10,8 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev
   # networking (cpp-httplib: the tests' loopback server only)
   libcurl4-openssl-dev libstb-dev libcpp-httplib-dev
+  # physics
+  libbullet-dev
 )
 
 missing=()

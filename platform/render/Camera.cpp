@@ -1,0 +1,126 @@
+#include "platform/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+ENGINE_DEFINE_TYPE(Camera)
+
+namespace {
+Vec2 g_screenSize{1280.0f, 720.0f};
+
+// Keeps the projection finite for points on the camera's own plane.
+float SafeDepth(float z) {
+    constexpr float kMin = 1e-6f;
+    if (std::fabs(z) >= kMin) return z;
+    return z < 0 ? -kMin : kMin;
+}
+}  // namespace
+
+void Camera::Describe(TypeBuilder<Camera>& t) {
+    t.Field("orthographic", &Camera::orthographic)
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("orthographicSize", &Camera::orthographicSize)
+        .Field("nearPlane", &Camera::nearPlane)
+        .Field("farPlane", &Camera::farPlane)
+        .Field("isMain", &Camera::isMain);
+}
+
+bool Frustum::Contains(Vec3 point) const {
+    for (const Plane& p : planes)
+        if (!(p.SignedDistance(point) >= 0)) return false;
+    return true;
+}
+
+Camera* Camera::Main() {
+    Engine* engine = Engine::TryGet();
+    return engine ? Main(engine->GetWorld()) : nullptr;
+}
+
+Camera* Camera::Main(const World& world) {
+    Camera* first = nullptr;
+    for (Camera* c : world.FindAll<Camera>()) {
+        if (c->isMain) return c;
+        if (!first) first = c;
+    }
+    return first;
+}
+
+Vec2 Camera::ScreenSize() { return g_screenSize; }
+
+void Camera::SetScreenSize(Vec2 pixels) {
+    if (pixels.x >= 1 && pixels.y >= 1) g_screenSize = pixels;
+}
+
+float Camera::Aspect() const { return g_screenSize.x / g_screenSize.y; }
+
+float Camera::TanHalfFov() const {
+    // A field of view outside (0, 180) has no projection; clamp it to the nearest usable one.
+    float fov = std::clamp(fieldOfView, 1e-3f, 179.999f);
+    return std::tan(fov * 0.5f * math::kDeg2Rad);
+}
+
+float Camera::SafeOrthographicSize() const { return std::max(std::fabs(orthographicSize), 1e-6f); }
+
+Vec3 Camera::WorldToScreen(Vec3 world) const {
+    const Transform& t = GetTransform();
+    Vec3 local = Quat::Inverse(t.Rotation()) * (world - t.Position());
+    float halfHeight = orthographic ? SafeOrthographicSize() : TanHalfFov() * SafeDepth(local.z);
+    float halfWidth = halfHeight * Aspect();
+    Vec2 screen = ScreenSize();
+    return {(local.x / halfWidth * 0.5f + 0.5f) * screen.x, (local.y / halfHeight * 0.5f + 0.5f) * screen.y, local.z};
+}
+
+Vec3 Camera::ScreenToWorld(Vec3 screen) const {
+    const Transform& t = GetTransform();
+    Vec2 size = ScreenSize();
+    float nx = screen.x / size.x * 2.0f - 1.0f;
+    float ny = screen.y / size.y * 2.0f - 1.0f;
+    float halfHeight = orthographic ? SafeOrthographicSize() : TanHalfFov() * screen.z;
+    float halfWidth = halfHeight * Aspect();
+    Vec3 local{nx * halfWidth, ny * halfHeight, screen.z};
+    return t.Position() + t.Rotation() * local;
+}
+
+Ray Camera::ScreenPointRay(Vec2 screen) const {
+    const Transform& t = GetTransform();
+    Vec3 origin = ScreenToWorld({screen.x, screen.y, nearPlane});
+    Vec3 direction = orthographic ? t.Forward() : (origin - t.Position()).Normalized();
+    // A zero near plane puts the point on the camera: aim through the far side instead.
+    if (direction == Vec3{}) direction = (ScreenToWorld({screen.x, screen.y, 1.0f}) - t.Position()).Normalized();
+    return {origin, direction};
+}
+
+Frustum Camera::ViewFrustum() const {
+    const Transform& t = GetTransform();
+    const Vec3 position = t.Position();
+    const Quat rotation = t.Rotation();
+    const Vec3 forward = rotation * Vec3::Forward();
+    auto worldPlane = [&](Vec3 localNormal, Vec3 worldPoint) {
+        Vec3 n = (rotation * localNormal).Normalized();
+        return Plane{n, -Vec3::Dot(n, worldPoint)};
+    };
+    Frustum f;
+    auto set = [&](FrustumPlane which, Plane p) { f.planes[static_cast<std::size_t>(which)] = p; };
+    if (orthographic) {
+        float h = SafeOrthographicSize(), w = h * Aspect();
+        set(FrustumPlane::Left, worldPlane({1, 0, 0}, position + rotation * Vec3{-w, 0, 0}));
+        set(FrustumPlane::Right, worldPlane({-1, 0, 0}, position + rotation * Vec3{w, 0, 0}));
+        set(FrustumPlane::Bottom, worldPlane({0, 1, 0}, position + rotation * Vec3{0, -h, 0}));
+        set(FrustumPlane::Top, worldPlane({0, -1, 0}, position + rotation * Vec3{0, h, 0}));
+    } else {
+        // Side planes pass through the camera; their inward normals tilt towards forward by the
+        // half-angle of the view.
+        float th = TanHalfFov(), tw = th * Aspect();
+        set(FrustumPlane::Left, worldPlane({1, 0, tw}, position));
+        set(FrustumPlane::Right, worldPlane({-1, 0, tw}, position));
+        set(FrustumPlane::Bottom, worldPlane({0, 1, th}, position));
+        set(FrustumPlane::Top, worldPlane({0, -1, th}, position));
+    }
+    set(FrustumPlane::Near, worldPlane({0, 0, 1}, position + forward * nearPlane));
+    set(FrustumPlane::Far, worldPlane({0, 0, -1}, position + forward * farPlane));
+    return f;
+}
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsProbe.h"
+
+using namespace engine;
+using physics_test::PhysicsFixture;
+using physics_test::Probe;
+using Journal = std::vector<std::string>;
+
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+// Requests moves from its physics hook, as a walking enemy does.
+class Walker : public Component {
+    ENGINE_COMPONENT(Walker, Component)
+public:
+    Vec3 step{1, 0, 0};
+    void OnPhysics() override {
+        auto* body = GetComponent<KinematicBody>();
+        body->MoveTo(body->Position() + step * 0.5f);  // replaced by the next line
+        body->MoveTo(body->Position() + step);
+    }
+};
+ENGINE_DEFINE_TYPE(Walker)
+
+class KinematicBodies : public ::testing::Test, public PhysicsFixture {};
+
+TEST_F(KinematicBodies, RequestsAreCarriedOutInTheComingPhysicsStepAndTheLastOneWins) {
+    SceneObject& o = Object("body", {0, 0, 0});
+    auto& body = o.AddComponent<KinematicBody>();
+    body.MoveTo({1, 0, 0});
+    body.MoveTo({2, 0, 0});
+    body.RotateTo(Quat::Euler(0, 90, 0));
+    ExpectNear(o.GetTransform().Position(), {0, 0, 0});
+    EXPECT_TRUE(body.PendingPosition());
+
+    world.Time().SetTimeScale(0);  // no physics step this frame: the requests wait
+    Step();
+    ExpectNear(o.GetTransform().Position(), {0, 0, 0});
+    world.Time().SetTimeScale(1);
+    Step();
+    ExpectNear(o.GetTransform().Position(), {2, 0, 0});
+    EXPECT_NEAR(Quat::Angle(o.GetTransform().Rotation(), Quat::Euler(0, 90, 0)), 0, 1e-3f);
+    EXPECT_FALSE(body.PendingPosition());
+    EXPECT_FALSE(body.PendingRotation());
+
+    body.RotateTo(Quat::Euler(0, 0, 0));  // a rotation alone leaves the position
+    Step();
+    ExpectNear(o.GetTransform().Position(), {2, 0, 0});
+}
+
+TEST_F(KinematicBodies, MovesFromPhysicsHooksAreSeenByTheSameStepsOverlaps) {
+    Box("tile", {3, 0, 0}, {1, 1, 1}, true).AddComponent<Probe>();
+    SceneObject& enemy = Object("enemy", {0, 0, 0});
+    enemy.AddComponent<KinematicBody>();
+    enemy.AddComponent<Walker>();
+    Sphere("sensor", {0, 0, 0}, 0.2f, true, &enemy);
+    Step();  // walker starts and moves to 1
+    Step();  // to 2
+    EXPECT_EQ(Probe::Take(), Journal{});
+    Step();  // to 3: inside the tile in this very step
+    ExpectNear(enemy.GetTransform().Position(), {3, 0, 0});
+    EXPECT_EQ(Probe::Take(), (Journal{"tile:enter:sensor"}));
+}
+
+TEST_F(KinematicBodies, SwitchedOffBodiesDropTheirRequests) {
+    SceneObject& o = Object("body", {0, 0, 0});
+    auto& body = o.AddComponent<KinematicBody>();
+    body.MoveTo({1, 0, 0});
+    body.SetEnabled(false);
+    body.MoveTo({5, 0, 0});
+    EXPECT_FALSE(body.PendingPosition());
+    body.SetEnabled(true);
+    Step();
+    ExpectNear(o.GetTransform().Position(), {0, 0, 0});
+}
+
+TEST_F(KinematicBodies, AColliderBelongsToTheNearestEnabledBodyAtOrAboveIt) {
+    SceneObject& outer = Object("outer", {0, 0, 0});
+    auto& outerBody = outer.AddComponent<KinematicBody>();
+    SceneObject& middle = Object("middle", {0, 0, 0}, &outer);
+    SceneObject& inner = Object("inner", {0, 0, 0}, &middle);
+    auto& innerBody = inner.AddComponent<KinematicBody>();
+    auto& onOuter = outer.AddComponent<SphereCollider>();
+    auto& onMiddle = middle.AddComponent<SphereCollider>();
+    auto& onInner = Object("leaf", {0, 0, 0}, &inner).AddComponent<SphereCollider>();
+    Step();
+    EXPECT_EQ(onOuter.Body(), &outerBody);
+    EXPECT_EQ(onMiddle.Body(), &outerBody);
+    EXPECT_EQ(onInner.Body(), &innerBody);
+
+    innerBody.SetEnabled(false);
+    Step();
+    EXPECT_EQ(onInner.Body(), &outerBody);
+
+    onInner.Owner().GetTransform().SetParent(nullptr);
+    Step();
+    EXPECT_EQ(onInner.Body(), nullptr);
+}
+
+TEST_F(KinematicBodies, CollidersThatStopSharingABodyStartToReportEachOther) {
+    SceneObject& enemy = Object("enemy", {0, 0, 0});
+    auto& body = enemy.AddComponent<KinematicBody>();
+    enemy.AddComponent<SphereCollider>();
+    Sphere("sensor", {0, 0, 0}, 0.2f, true, &enemy).AddComponent<Probe>();
+    Step();
+    EXPECT_EQ(Probe::Take(), Journal{});
+    body.SetEnabled(false);
+    Step();
+    EXPECT_EQ(Probe::Take(), (Journal{"sensor:enter:enemy"}));
+}
+
+TEST_F(KinematicBodies, CollidersFollowTheirObjectsWhereverTheyAreMoved) {
+    Box("tile", {10, 0, 0}, {1, 1, 1}, true).AddComponent<Probe>();
+    SceneObject& parent = Object("parent", {0, 0, 0});
+    Sphere("ball", {0, 0, 0}, 0.2f, false, &parent);
+    Step();
+    parent.GetTransform().SetPosition({10, 0, 0});  // a static collider moved by hand
+    Step();
+    EXPECT_EQ(Probe::Take(), (Journal{"tile:enter:ball"}));
+    parent.GetTransform().SetLocalScale({0.1f, 0.1f, 0.1f});
+    World().Find("ball")->GetComponent<SphereCollider>()->SetCenter({8, 0, 0});  // now 0.8 away
+    Step();
+    EXPECT_EQ(Probe::Take(), (Journal{"tile:exit:ball"}));
+}
+
+}  // namespace

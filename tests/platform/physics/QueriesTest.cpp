@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsProbe.h"
+
+using namespace engine;
+using physics_test::PhysicsFixture;
+
+namespace {
+
+class RayCast : public ::testing::Test, public PhysicsFixture {
+protected:
+    // Along +z from the origin: a trigger sphere at z 5 (layer 3), a box face at z 9, a
+    // sphere at z 20 (layer 1).
+    void SetUp() override {
+        Sphere("trigger", {0, 0, 5}, 1, true).SetLayer(3);
+        Box("box", {0, 0, 10}, {2, 2, 2}, false);
+        Sphere("far", {0, 0, 20}, 1, false).SetLayer(1);
+    }
+    std::string FirstHit(float maxDistance, LayerMask layers = kAllLayers,
+                         QueryTriggers triggers = QueryTriggers::Include, Ray ray = {{0, 0, 0}, {0, 0, 1}}) {
+        auto hit = Physics().CastRay(ray, maxDistance, layers, triggers);
+        return hit ? hit->collider->Owner().GetName() : "none";
+    }
+};
+
+TEST_F(RayCast, ReportsTheFirstColliderWithPointNormalAndDistance) {
+    auto hit = Physics().CastRay({{0, 0.5f, 0}, {0, 0, 1}});  // the trigger sphere has radius 1
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->Owner().GetName(), "trigger");
+    float expected = 5 - std::sqrt(1 - 0.25f);
+    EXPECT_NEAR(hit->distance, expected, 1e-4f);
+    EXPECT_NEAR(hit->point.z, expected, 1e-4f);
+    EXPECT_NEAR(hit->point.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(hit->normal.y, 0.5f, 1e-3f);
+    EXPECT_NEAR(hit->normal.z, -std::sqrt(0.75f), 1e-3f);
+
+    auto boxHit = Physics().CastRay({{0, 0, 0}, {0, 0, 1}}, 100, kAllLayers, QueryTriggers::Ignore);
+    ASSERT_TRUE(boxHit);
+    EXPECT_NEAR(boxHit->distance, 9, 1e-4f);
+    EXPECT_NEAR(boxHit->normal.z, -1, 1e-4f);
+}
+
+TEST_F(RayCast, StopsAtTheMaximumDistanceAndHasNoLimitByDefault) {
+    EXPECT_EQ(FirstHit(3.9f), "none");
+    EXPECT_EQ(FirstHit(4.1f), "trigger");
+    EXPECT_EQ(FirstHit(8.9f, kAllLayers, QueryTriggers::Ignore), "none");
+    EXPECT_EQ(FirstHit(9.1f, kAllLayers, QueryTriggers::Ignore), "box");
+    EXPECT_EQ(FirstHit(std::numeric_limits<float>::infinity(), LayerBit(1)), "far");
+    auto far = Physics().CastRay({{0, 0, -5000}, {0, 0, 1}}, std::numeric_limits<float>::infinity(), LayerBit(1));
+    ASSERT_TRUE(far);
+    EXPECT_NEAR(far->distance, 5019, 1e-1f);
+}
+
+TEST_F(RayCast, SkipsLayersOutsideTheMaskAndTriggersWhenAsked) {
+    EXPECT_EQ(FirstHit(100, ~LayerBit(3)), "box");
+    EXPECT_EQ(FirstHit(100, kAllLayers, QueryTriggers::Ignore), "box");
+    EXPECT_EQ(FirstHit(100, LayerBit(3) | LayerBit(1)), "trigger");
+    EXPECT_EQ(FirstHit(100, LayerBit(7)), "none");
+}
+
+TEST_F(RayCast, IgnoresTheColliderItStartsInAndThoseSwitchedOff) {
+    EXPECT_EQ(FirstHit(100, kAllLayers, QueryTriggers::Include, {{0, 0, 5}, {0, 0, 1}}), "box");
+    World().Find("box")->GetComponent<BoxCollider>()->SetEnabled(false);
+    World().Find("trigger")->SetActive(false);
+    EXPECT_EQ(FirstHit(100), "far");
+    EXPECT_EQ(FirstHit(100, kAllLayers, QueryTriggers::Include, {{0, 0, 0}, {0, 0, 0}}), "none");
+    EXPECT_EQ(FirstHit(100, kAllLayers, QueryTriggers::Include, {{0, 0, 0}, {0, 0, -1}}), "none");
+}
+
+TEST_F(RayCast, SeesMovedObjectsAfterTheNextStepOrAnExplicitSync) {
+    World().Find("trigger")->GetTransform().SetPosition({0, 0, 30});
+    EXPECT_EQ(FirstHit(100), "trigger");  // as the last step left it
+    Physics().SyncTransforms();
+    EXPECT_EQ(FirstHit(100), "box");
+    World().Find("box")->GetTransform().SetPosition({0, 50, 0});
+    Step();
+    EXPECT_EQ(FirstHit(100), "far");
+}
+
+class SphereQuery : public ::testing::Test, public PhysicsFixture {
+protected:
+    std::vector<std::string> Names(Vec3 center, float radius, LayerMask layers = kAllLayers,
+                                   QueryTriggers triggers = QueryTriggers::Include) {
+        std::vector<std::string> names;
+        for (Collider* c : Physics().OverlapSphere(center, radius, layers, triggers)) names.push_back(c->Owner().GetName());
+        return names;
+    }
+};
+
+TEST_F(SphereQuery, ListsEveryOverlappingColliderInCreationOrder) {
+    // Created far to near: the order is the creation order, not the distance.
+    Sphere("c1", {2.9f, 0, 0}, 0.5f, false);
+    Box("c2", {0, 0, 0}, {1, 1, 1}, true);
+    Sphere("c3", {0, 1, 0}, 0.5f, false);
+    Sphere("outside", {4, 0, 0}, 0.5f, false);
+    EXPECT_EQ(Names({0, 0, 0}, 2.5f), (std::vector<std::string>{"c1", "c2", "c3"}));
+
+    // Switching off and on keeps a collider's place.
+    auto* c1 = World().Find("c1")->GetComponent<SphereCollider>();
+    c1->SetEnabled(false);
+    EXPECT_EQ(Names({0, 0, 0}, 2.5f), (std::vector<std::string>{"c2", "c3"}));
+    c1->SetEnabled(true);
+    EXPECT_EQ(Names({0, 0, 0}, 2.5f), (std::vector<std::string>{"c1", "c2", "c3"}));
+}
+
+TEST_F(SphereQuery, CountsTouchingAndNotAGap) {
+    Sphere("touching", {2.99f, 0, 0}, 0.5f, false);
+    Sphere("gap", {-3.01f, 0, 0}, 0.5f, false);
+    Box("cornerOnly", {0, 3.2f, 3.2f}, {2, 2, 2}, false);  // bounds overlap, the box does not
+    EXPECT_EQ(Names({0, 0, 0}, 2.5f), (std::vector<std::string>{"touching"}));
+}
+
+TEST_F(SphereQuery, FiltersByLayerAndTrigger) {
+    Sphere("trigger", {0, 0, 0}, 0.5f, true).SetLayer(2);
+    Sphere("solid", {1, 0, 0}, 0.5f, false).SetLayer(5);
+    EXPECT_EQ(Names({0, 0, 0}, 2, LayerBit(5)), (std::vector<std::string>{"solid"}));
+    EXPECT_EQ(Names({0, 0, 0}, 2, kAllLayers, QueryTriggers::Ignore), (std::vector<std::string>{"solid"}));
+    EXPECT_EQ(Names({0, 0, 0}, 2, LayerBit(2)), (std::vector<std::string>{"trigger"}));
+    EXPECT_TRUE(Names({0, 0, 0}, -1).empty());
+}
+
+}  // namespace
