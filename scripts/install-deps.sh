@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev
   # engine layer
   nlohmann-json3-dev libsqlite3-dev
+  # interface: font rasteriser and the shipped font
+  libstb-dev fonts-dejavu-core
 )
 
 missing=()
