@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <unordered_map>
 
 #include "platform/core/Log.h"
@@ -62,10 +61,13 @@ bool LooksLikeTrueType(const std::vector<std::uint8_t>& d, std::string& why) {
 }
 
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
 }
 
 struct Face {
@@ -109,6 +111,7 @@ struct Face {
 };
 
 constexpr char32_t kBoldBit = char32_t{1} << 31;
+constexpr char32_t kMissingKey = 0x7FFFFFFF;  // every character a face lacks shares its box
 
 }  // namespace
 
@@ -208,7 +211,7 @@ std::size_t Font::GlyphsInAtlas() const { return m_impl->packed.size(); }
 bool Font::Picture(char32_t c, float size, bool bold, GlyphPicture& out) {
     Impl& m = *m_impl;
     const Face& face = m.FaceFor(c, bold);
-    const char32_t key = (c & ~kBoldBit) | (&face == &m.bold ? kBoldBit : 0);
+    const char32_t key = (face.Glyph(c) == 0 ? kMissingKey : c) | (&face == &m.bold ? kBoldBit : 0);
     auto it = m.packed.find(key);
     if (it == m.packed.end()) {
         if (m.full) return false;

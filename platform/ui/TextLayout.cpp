@@ -76,7 +76,7 @@ TextLayoutResult LayOutText(const Font& font, std::span<const TextRun> runs, con
             if (breakAt > lineBegin) {
                 // Carry the word after the last spaces to a new line.
                 close(breakAt, fallbackSize);
-                const float shift = items[breakAt].x;
+                const float shift = breakAt < i ? items[breakAt].x : pen;
                 for (std::size_t k = breakAt; k < i; ++k) items[k].x -= shift;
                 pen -= shift;
                 lineBegin = breakAt;
