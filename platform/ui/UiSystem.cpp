@@ -91,12 +91,14 @@ void UiSystem::Walk(SceneObject& object, int parent, bool world) {
     const UiCanvas* canvas = nullptr;
     for (const auto& c : object.Components()) {
         Component* comp = c.get();
-        if (!rect) rect = As<UiRect>(comp);
-        if (!n.image) n.image = As<UiImage>(comp);
-        if (!n.text) n.text = As<UiText>(comp);
-        if (!n.button) n.button = As<UiButton>(comp);
-        if (!group) group = As<UiCanvasGroup>(comp);
-        if (!canvas && parent < 0) canvas = As<UiCanvas>(comp);
+        const std::uint8_t kind = KindOf(comp->Type());
+        if (kind == 0) continue;
+        if ((kind & kRect) && !rect) rect = static_cast<UiRect*>(comp);
+        if ((kind & kImage) && !n.image) n.image = static_cast<UiImage*>(comp);
+        if ((kind & kText) && !n.text) n.text = static_cast<UiText*>(comp);
+        if ((kind & kButton) && !n.button) n.button = static_cast<UiButton*>(comp);
+        if ((kind & kGroup) && !group) group = static_cast<UiCanvasGroup*>(comp);
+        if ((kind & kCanvas) && !canvas && parent < 0) canvas = static_cast<UiCanvas*>(comp);
     }
 
     Vec2 pivot;  // in the layout space, where the element's own transform is anchored
@@ -157,6 +159,22 @@ void UiSystem::Walk(SceneObject& object, int parent, bool world) {
     const int index = static_cast<int>(m_nodes.size());
     m_nodes.push_back(n);
     for (Transform* child : object.GetTransform().Children()) Walk(child->Owner(), index, world);
+}
+
+std::uint8_t UiSystem::KindOf(const TypeInfo& type) {
+    // Type tests walk the base chain; a frame asks them for every component of every element,
+    // so each type's answer is kept (a handful of types ever reach here).
+    for (const auto& [t, kind] : m_kinds)
+        if (t == &type) return kind;
+    std::uint8_t kind = 0;
+    if (type.IsA(UiRect::StaticType())) kind |= kRect;
+    if (type.IsA(UiImage::StaticType())) kind |= kImage;
+    if (type.IsA(UiText::StaticType())) kind |= kText;
+    if (type.IsA(UiButton::StaticType())) kind |= kButton;
+    if (type.IsA(UiCanvasGroup::StaticType())) kind |= kGroup;
+    if (type.IsA(UiCanvas::StaticType())) kind |= kCanvas;
+    m_kinds.emplace_back(&type, kind);
+    return kind;
 }
 
 int UiSystem::NodeOf(const SceneObject& object) const {

@@ -14,6 +14,7 @@
 // frame has been looked at. A cancelled touch clicks nothing.
 //
 // The draw list is built at step 9 when drawing is on (not in headless engines), or on request.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +26,7 @@ namespace engine {
 
 class Font;
 class SceneObject;
+class TypeInfo;
 class UiButton;
 class UiCanvas;
 class UiCanvasGroup;
@@ -103,6 +105,8 @@ private:
         Ref<UiButton> button;
     };
 
+    enum KindBits : std::uint8_t { kRect = 1, kImage = 2, kText = 4, kButton = 8, kGroup = 16, kCanvas = 32 };
+    std::uint8_t KindOf(const TypeInfo& type);
     void Walk(SceneObject& object, int parent, bool world);
     int HitNode(Vec2 screenPoint) const;
     UiButton* ButtonFor(int node) const;
@@ -114,6 +118,7 @@ private:
     void PointerCanceled(int pointer);
 
     Engine& m_engine;
+    std::vector<std::pair<const TypeInfo*, std::uint8_t>> m_kinds;
     std::vector<Ref<UiCanvas>> m_canvases;
     std::vector<UiCanvas*> m_sorted;
     std::vector<Node> m_nodes;
