@@ -12,6 +12,8 @@ packages=(
   libcurl4-openssl-dev libstb-dev libcpp-httplib-dev
   # physics
   libbullet-dev
+  # interface: font rasteriser and the shipped font
+  fonts-dejavu-core
 )
 
 missing=()

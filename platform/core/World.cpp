@@ -49,6 +49,7 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
     auto* o = new SceneObject(*this, std::move(name), isTemplate);
     Register(*o);
     o->m_transform.m_parent = parent;
+    o->m_transform.m_dirty = true;  // world values come from the parent, not the defaults
     o->AttachToParentList();
     o->m_inWorld = true;
     BeginBatch();
