@@ -151,8 +151,9 @@ void EventManagerTools::OnFrame() {
     // the walk, keeping the order of the others (one pass instead of one shift per removal).
     bool removed = false;
     for (std::ptrdiff_t i = std::ssize(deltaUpdateEntries) - 1; i >= 0; --i) {
-        // Held here: a step may start entries, which can move the list's storage.
-        std::shared_ptr<EventEntryBase> entry = deltaUpdateEntries[static_cast<std::size_t>(i)];
+        // A step may start entries, which can move the list's storage but not the entry: the list
+        // keeps holding it until the walk is over.
+        EventEntryBase* entry = deltaUpdateEntries[static_cast<std::size_t>(i)].get();
         bool done;
         try {
             done = entry->OperateAndCheck();
