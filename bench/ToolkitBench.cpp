@@ -21,7 +21,9 @@ class BenchPart : public Component {
 public:
     float speed = 3;
     int damage = 5;
-    static void Describe(TypeBuilder<BenchPart>& t) { t.Field("speed", &BenchPart::speed).Field("damage", &BenchPart::damage); }
+    static void Describe(TypeBuilder<BenchPart>& t) {
+        t.Field("speed", &BenchPart::speed).Field("damage", &BenchPart::damage);
+    }
 };
 ENGINE_DEFINE_TYPE(BenchPart)
 
@@ -32,7 +34,8 @@ SceneObject& MakeTemplate(World& world) {
     for (int i = 0; i < 3; ++i) {
         SceneObject& child = world.CreateObject("Part", &root.GetTransform());
         child.AddComponent<BenchPart>();
-        for (int j = 0; j < 2; ++j) world.CreateObject("Piece", &child.GetTransform()).AddComponent<BenchPart>();
+        for (int j = 0; j < 2; ++j)
+            world.CreateObject("Piece", &child.GetTransform()).AddComponent<BenchPart>();
     }
     return root;
 }
@@ -42,7 +45,8 @@ SceneObject& MakeTemplate(World& world) {
 // One runner frame over N running sequences, each waiting on a long wait.
 static void BM_SequenceRunner(benchmark::State& state) {
     Engine engine(BenchConfig());
-    for (int i = 0; i < state.range(0); ++i) SequenceBuilder::Sequence()->WaitForSeconds(1e9f)->Append([] {})->Run();
+    for (int i = 0; i < state.range(0); ++i)
+        SequenceBuilder::Sequence()->WaitForSeconds(1e9f)->Append([] {})->Run();
     engine.RunFrame();  // starts the runner
     SequencerTools& runner = *SequencerTools::instance;
     for (auto _ : state) runner.OnFrame();

@@ -151,7 +151,9 @@ public:
     /// (0 when there is none).
     static std::int32_t EntriesCount() { return entriesCount; }
     /// The started entries, in order of starting.
-    const std::vector<std::shared_ptr<EventEntryBase>>& DeltaUpdateEntries() const { return deltaUpdateEntries; }
+    const std::vector<std::shared_ptr<EventEntryBase>>& DeltaUpdateEntries() const {
+        return deltaUpdateEntries;
+    }
 
     void OnFrame() override;
     void OnDestroy() override;

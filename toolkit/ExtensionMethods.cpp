@@ -45,8 +45,8 @@ std::int32_t ExtensionMethods::GetIndex(std::int32_t layerMask) {
 
 // --- screen --------------------------------------------------------------------------------
 
-engine::Vec2 ExtensionMethods::ScreenPointEdgeClamp(engine::Vec2 screenPos, engine::Vec2 edgeBuffer, float& angleDeg,
-                                                    engine::Vec2 screenSize) {
+engine::Vec2 ExtensionMethods::ScreenPointEdgeClamp(engine::Vec2 screenPos, engine::Vec2 edgeBuffer,
+                                                    float& angleDeg, engine::Vec2 screenSize) {
     const engine::Vec2 c{screenSize.x * 0.5f, screenSize.y * 0.5f};
     const engine::Vec2 d = (screenPos - c).Normalized();
     // From +y towards +x: d.x stands in the place of the ordinate.
@@ -155,8 +155,9 @@ namespace {
 template <class T, class F>
 T LerpArray(std::span<const T> values, float t, F lerp, const char* operation) {
     if (values.empty()) {
-        engine::log::Error(std::string("LerpTools.") + operation +
-                           ": the array is empty, expected at least one element; the default value is returned");
+        engine::log::Error(
+            std::string("LerpTools.") + operation +
+            ": the array is empty, expected at least one element; the default value is returned");
         return T{};
     }
     const std::size_t n = values.size();
@@ -183,27 +184,33 @@ float LerpTools::InverseLerp(engine::Vec3 a, engine::Vec3 b, engine::Vec3 t) {
 }
 
 engine::Color LerpTools::ColorLerpArray(std::span<const engine::Color> colors, float t) {
-    return LerpArray(colors, t, [](engine::Color a, engine::Color b, float f) { return engine::Color::Lerp(a, b, f); },
-                     "ColorLerpArray");
+    return LerpArray(
+        colors, t, [](engine::Color a, engine::Color b, float f) { return engine::Color::Lerp(a, b, f); },
+        "ColorLerpArray");
 }
 
 engine::Vec3 LerpTools::Vector3LerpArray(std::span<const engine::Vec3> vectors, float t) {
-    return LerpArray(vectors, t, [](engine::Vec3 a, engine::Vec3 b, float f) { return engine::Vec3::LerpUnclamped(a, b, f); },
-                     "Vector3LerpArray");
+    return LerpArray(
+        vectors, t,
+        [](engine::Vec3 a, engine::Vec3 b, float f) { return engine::Vec3::LerpUnclamped(a, b, f); },
+        "Vector3LerpArray");
 }
 
 engine::Vec2 LerpTools::Vector2LerpArray(std::span<const engine::Vec2> vectors, float t) {
-    return LerpArray(vectors, t, [](engine::Vec2 a, engine::Vec2 b, float f) { return a + (b - a) * f; },
-                     "Vector2LerpArray");
+    return LerpArray(
+        vectors, t, [](engine::Vec2 a, engine::Vec2 b, float f) { return a + (b - a) * f; },
+        "Vector2LerpArray");
 }
 
 engine::Quat LerpTools::RotationLerpArray(std::span<const engine::Quat> rotations, float t) {
-    return LerpArray(rotations, t, [](engine::Quat a, engine::Quat b, float f) { return engine::Quat::Lerp(a, b, f); },
-                     "RotationLerpArray");
+    return LerpArray(
+        rotations, t, [](engine::Quat a, engine::Quat b, float f) { return engine::Quat::Lerp(a, b, f); },
+        "RotationLerpArray");
 }
 
 float LerpTools::Vector2LerpArray(std::span<const float> values, float t) {
-    return LerpArray(values, t, [](float a, float b, float f) { return a + (b - a) * f; }, "Vector2LerpArray");
+    return LerpArray(
+        values, t, [](float a, float b, float f) { return a + (b - a) * f; }, "Vector2LerpArray");
 }
 
 }  // namespace DorvanTools

@@ -104,7 +104,8 @@ public:
     static std::string Color(const std::string& source, engine::Color color);
 
     static constexpr const char* kWeightCountError = "Make sure weights match up with elements count";
-    static constexpr const char* kNoElementChosenError = "No element has been chosen in weighted random picking";
+    static constexpr const char* kNoElementChosenError =
+        "No element has been chosen in weighted random picking";
 
 private:
     static std::size_t RandomIndex(std::size_t count);

@@ -62,7 +62,8 @@ IEnumeratorTools& IEnumeratorTools::Instance() {
     return tools;
 }
 
-engine::RoutineHandle IEnumeratorTools::DelayedCall(std::function<void()> methodToCall, WaitInstruction waitType) {
+engine::RoutineHandle IEnumeratorTools::DelayedCall(std::function<void()> methodToCall,
+                                                    WaitInstruction waitType) {
     IEnumeratorTools& tools = Instance();
     return tools.StartRoutine(tools.RunDelayedCall(std::move(methodToCall), std::move(waitType)));
 }
@@ -83,7 +84,8 @@ void IEnumeratorTools::Stop(engine::RoutineHandle handle) {
     if (engine::Engine* e = engine::Engine::TryGet(); e && handle.IsValid()) e->Routines().Stop(handle.Id());
 }
 
-engine::Routine IEnumeratorTools::RunDelayedCall(std::function<void()> methodToCall, WaitInstruction waitType) {
+engine::Routine IEnumeratorTools::RunDelayedCall(std::function<void()> methodToCall,
+                                                 WaitInstruction waitType) {
     co_await InstructionAwaiter{waitType};
     methodToCall();
 }

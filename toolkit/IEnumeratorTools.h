@@ -15,7 +15,8 @@
 
 namespace DorvanTools {
 
-class [[deprecated("IEnumeratorTools are deprecated, please use EventManagerTools instead.")]] IEnumeratorTools
+class [[deprecated(
+    "IEnumeratorTools are deprecated, please use EventManagerTools instead.")]] IEnumeratorTools
     : public engine::Component {
     ENGINE_COMPONENT(IEnumeratorTools, engine::Component)
 public:
@@ -32,17 +33,17 @@ public:
     };
 
     /// One of the platform's routine waits; none (monostate) means one frame.
-    using WaitInstruction = std::variant<std::monostate, engine::NextFrame, engine::EndOfFrame,
-                                         engine::NextPhysicsStep, engine::WaitSeconds, engine::WaitRealSeconds,
-                                         engine::WaitUntil, engine::WaitWhile>;
+    using WaitInstruction =
+        std::variant<std::monostate, engine::NextFrame, engine::EndOfFrame, engine::NextPhysicsStep,
+                     engine::WaitSeconds, engine::WaitRealSeconds, engine::WaitUntil, engine::WaitWhile>;
 
     /// Read afresh at every step of the loop, so its fields may be changed while it runs.
     class InfiniteLoopOptions {
     public:
         CallOrder callOrder = CallOrder::Before;
-        WaitInstruction waitType;                  // none: one frame
+        WaitInstruction waitType;                   // none: one frame
         std::function<bool()> killSwitchPredicate;  // none: never ends
-        std::function<void()> onFinishCall;        // none: nothing
+        std::function<void()> onFinishCall;         // none: nothing
     };
 
     class TimerOptions {
@@ -55,7 +56,8 @@ public:
     static engine::Ref<IEnumeratorTools> instance;
 
     /// Waits once with `waitType`, then calls `methodToCall`.
-    static engine::RoutineHandle DelayedCall(std::function<void()> methodToCall, WaitInstruction waitType = {});
+    static engine::RoutineHandle DelayedCall(std::function<void()> methodToCall,
+                                             WaitInstruction waitType = {});
     /// Until the kill switch holds: with Before call then wait, with After wait then call. When
     /// the kill switch holds, `onFinishCall` runs and the loop ends. Null options: the defaults.
     static engine::RoutineHandle InfiniteLoop(std::function<void()> methodToCall,
@@ -71,7 +73,8 @@ public:
 private:
     static IEnumeratorTools& Instance();
     engine::Routine RunDelayedCall(std::function<void()> methodToCall, WaitInstruction waitType);
-    engine::Routine RunInfiniteLoop(std::function<void()> methodToCall, std::shared_ptr<InfiniteLoopOptions> options);
+    engine::Routine RunInfiniteLoop(std::function<void()> methodToCall,
+                                    std::shared_ptr<InfiniteLoopOptions> options);
     engine::Routine RunTimer(float duration, std::function<void(float)> methodToCall,
                              std::shared_ptr<TimerOptions> options);
 };

@@ -54,16 +54,26 @@ public:
     std::int32_t Lerp(float t) const;
 
     // Sums and differences wrap around at 32 bits (two's complement).
-    MinMaxInt operator+(MinMaxInt o) const { return {Wrap(std::int64_t{min} + o.min), Wrap(std::int64_t{max} + o.max)}; }
-    MinMaxInt operator-(MinMaxInt o) const { return {Wrap(std::int64_t{min} - o.min), Wrap(std::int64_t{max} - o.max)}; }
-    MinMaxInt operator+(std::pair<std::int32_t, std::int32_t> ab) const { return *this + MinMaxInt{ab.first, ab.second}; }
-    MinMaxInt operator-(std::pair<std::int32_t, std::int32_t> ab) const { return *this - MinMaxInt{ab.first, ab.second}; }
+    MinMaxInt operator+(MinMaxInt o) const {
+        return {Wrap(std::int64_t{min} + o.min), Wrap(std::int64_t{max} + o.max)};
+    }
+    MinMaxInt operator-(MinMaxInt o) const {
+        return {Wrap(std::int64_t{min} - o.min), Wrap(std::int64_t{max} - o.max)};
+    }
+    MinMaxInt operator+(std::pair<std::int32_t, std::int32_t> ab) const {
+        return *this + MinMaxInt{ab.first, ab.second};
+    }
+    MinMaxInt operator-(std::pair<std::int32_t, std::int32_t> ab) const {
+        return *this - MinMaxInt{ab.first, ab.second};
+    }
     bool operator==(const MinMaxInt&) const = default;
 
     static void Describe(engine::TypeBuilder<MinMaxInt>& t);
 
 private:
-    static std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+    static std::int32_t Wrap(std::int64_t v) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    }
 };
 
 }  // namespace DorvanTools

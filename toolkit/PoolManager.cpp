@@ -63,7 +63,8 @@ engine::SceneObject& PoolManager::CreateObject(engine::SceneObject& obj, engine:
     return *object;
 }
 
-void PoolManager::ManagePooledComponent(const engine::TypeInfo* pooledComponent, engine::SceneObject& selectedObject) {
+void PoolManager::ManagePooledComponent(const engine::TypeInfo* pooledComponent,
+                                        engine::SceneObject& selectedObject) {
     if (!pooledComponent) return;
     const std::string& name = pooledComponent->Name();
     if (pooledComponent->IsInterface()) {
@@ -72,8 +73,9 @@ void PoolManager::ManagePooledComponent(const engine::TypeInfo* pooledComponent,
         return;
     }
     if (!pooledComponent->IsA(IPooledObject::StaticType())) {
-        engine::log::Error("The type " + name +
-                           " doesn't use IPooledObject interface and was requested to be added into a pooledObject");
+        engine::log::Error(
+            "The type " + name +
+            " doesn't use IPooledObject interface and was requested to be added into a pooledObject");
         return;
     }
     if (selectedObject.GetComponent(*pooledComponent)) {
@@ -84,8 +86,9 @@ void PoolManager::ManagePooledComponent(const engine::TypeInfo* pooledComponent,
     auto* pooled = dynamic_cast<IPooledObject*>(added);
     if (!pooled) {
         // Registered as implementing the interface but not a creatable component that does.
-        engine::log::Error("The type " + name + " cannot be added to '" + selectedObject.GetName() +
-                           "' as a pooled component: it is not a creatable component deriving from IPooledObject");
+        engine::log::Error(
+            "The type " + name + " cannot be added to '" + selectedObject.GetName() +
+            "' as a pooled component: it is not a creatable component deriving from IPooledObject");
         if (added) engine::Engine::Get().GetWorld().Destroy(*added);
         return;
     }
@@ -138,7 +141,8 @@ void PoolManager::RemoveLater(engine::Object& obj, float delay) {
     entry->waitUntil = [target, startTime, delay] {
         engine::Object* o = target.Get();
         if (!o) return true;
-        return !SceneObjectOf(*o)->ActiveSelf() || engine::Engine::Get().GetTime().SinceStart() > startTime + delay;
+        return !SceneObjectOf(*o)->ActiveSelf() ||
+               engine::Engine::Get().GetTime().SinceStart() > startTime + delay;
     };
     entry->methodToCall = [target] {
         if (engine::Object* o = target.Get()) SceneObjectOf(*o)->SetActive(false);

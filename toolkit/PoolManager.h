@@ -77,7 +77,8 @@ private:
     static engine::SceneObject& CreateObject(engine::SceneObject& obj, engine::Vec3 position,
                                              engine::Quat rotation, engine::Transform* parent,
                                              const engine::TypeInfo* pooledComponent);
-    static void ManagePooledComponent(const engine::TypeInfo* pooledComponent, engine::SceneObject& selectedObject);
+    static void ManagePooledComponent(const engine::TypeInfo* pooledComponent,
+                                      engine::SceneObject& selectedObject);
     static void RemoveLater(engine::Object& obj, float delay);
 };
 

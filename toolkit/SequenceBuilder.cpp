@@ -8,7 +8,9 @@ namespace {
 
 float UnscaledClock() { return engine::Engine::Get().GetTime().RealSinceStart(); }
 float TimeScale() { return engine::Engine::Get().GetTime().TimeScale(); }
-std::int64_t FrameCounter() { return static_cast<std::int64_t>(engine::Engine::Get().GetTime().FrameCount()); }
+std::int64_t FrameCounter() {
+    return static_cast<std::int64_t>(engine::Engine::Get().GetTime().FrameCount());
+}
 
 }  // namespace
 
@@ -27,11 +29,16 @@ bool SequenceBuilder::SequenceWaitForSeconds::IsEventFinished() {
 SequenceBuilder::SequenceWaitForFrames::SequenceWaitForFrames(std::int32_t frameCount_)
     : frameCount(frameCount_), startFrame(FrameCounter()) {}
 
-bool SequenceBuilder::SequenceWaitForFrames::IsEventFinished() { return FrameCounter() - startFrame >= frameCount; }
+bool SequenceBuilder::SequenceWaitForFrames::IsEventFinished() {
+    return FrameCounter() - startFrame >= frameCount;
+}
 
 SequenceBuilder::SequenceTimer::SequenceTimer(float duration_, std::function<void(float)> action_,
                                               TimerIterationMode iterationMode_)
-    : duration(duration_), action(std::move(action_)), iterationMode(iterationMode_), startTime(UnscaledClock()) {}
+    : duration(duration_),
+      action(std::move(action_)),
+      iterationMode(iterationMode_),
+      startTime(UnscaledClock()) {}
 
 void SequenceBuilder::SequenceTimer::Update() {
     float elapsed = UnscaledClock() - startTime;
@@ -134,9 +141,10 @@ void SequencerTools::Init() {
     instance = &runner;
     world.KeepAcrossLoads(object);
     engine::Ref<SequencerTools> self(runner);
-    runner.m_sceneLoadedHandler = engine::Engine::Get().GetScenes().sceneLoaded.Add([self](const std::string&) {
-        if (SequencerTools* r = self.Get()) r->OnSceneLoaded();
-    });
+    runner.m_sceneLoadedHandler =
+        engine::Engine::Get().GetScenes().sceneLoaded.Add([self](const std::string&) {
+            if (SequencerTools* r = self.Get()) r->OnSceneLoaded();
+        });
 }
 
 SequencerTools& SequencerTools::Instance() {
@@ -151,7 +159,8 @@ void SequencerTools::AddSequenceBuilder(std::shared_ptr<SequenceBuilder> sequenc
 void SequencerTools::RemoveSequenceBuilder(const SequenceBuilder& sequenceBuilder) {
     SequencerTools& runner = Instance();
     auto& list = runner.sequences;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s.get() == &sequenceBuilder; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto& s) { return s.get() == &sequenceBuilder; });
     if (it == list.end()) return;
     std::ptrdiff_t index = it - list.begin();
     list.erase(it);

@@ -54,9 +54,9 @@ TransformTools::Query TransformTools::Parse(const Pattern& pattern) {
     try {
         ManageRequirements(q.childName, q.parentName, q.contains, pattern, q.name);
     } catch (const std::exception& e) {
-        engine::log::Error(std::string("EXCEPTION:") + e.what() + "\nTransfromTools has failed to continue at\nName: (" +
-                           pattern.Text() + ")\nChild Name: (" + q.childName + ")\nParent Name: (" + q.parentName +
-                           ")");
+        engine::log::Error(std::string("EXCEPTION:") + e.what() +
+                           "\nTransfromTools has failed to continue at\nName: (" + pattern.Text() +
+                           ")\nChild Name: (" + q.childName + ")\nParent Name: (" + q.parentName + ")");
         q.failed = true;
     }
     return q;

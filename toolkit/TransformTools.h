@@ -88,7 +88,8 @@ private:
     static Query Parse(const Pattern& pattern);
     static engine::SceneObject& ResolveOrigin(engine::Transform* origin);
     /// Name test and "not the origin's own object".
-    static bool NameMatches(const engine::SceneObject& candidate, const engine::SceneObject& origin, const Query& q);
+    static bool NameMatches(const engine::SceneObject& candidate, const engine::SceneObject& origin,
+                            const Query& q);
     /// The ancestor and descendant requirements.
     static bool RequirementsMet(engine::SceneObject& candidate, const Query& q);
 

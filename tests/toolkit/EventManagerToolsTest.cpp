@@ -1,5 +1,3 @@
-#include "toolkit/EventManagerTools.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "support/TestWorld.h"
+#include "toolkit/EventManagerTools.h"
 
 using namespace engine;
 using DorvanTools::EventEntryBase;
@@ -38,7 +37,9 @@ protected:
         keep->killSwitchPredicate = [] { return false; };
         EventManagerTools::StartEvent(keep);
     }
-    std::size_t Listed() { return EventManagerTools::instance ? EventManagerTools::instance->DeltaUpdateEntries().size() : 0; }
+    std::size_t Listed() {
+        return EventManagerTools::instance ? EventManagerTools::instance->DeltaUpdateEntries().size() : 0;
+    }
 
     TestWorld w{0.25f};
     LogCapture capture;
@@ -192,7 +193,8 @@ TEST_F(EventManagerToolsTest, LoopsWhoseKillSwitchHoldsAtOnceCallOnlyOnFinishOnc
     threshold->methodToCall = [&] { ++work; };
     auto delta = std::make_shared<LoopDelta>();
     delta->methodToCall = [&] { ++work; };
-    predicate->killSwitchPredicate = threshold->killSwitchPredicate = delta->killSwitchPredicate = [] { return true; };
+    predicate->killSwitchPredicate = threshold->killSwitchPredicate =
+        delta->killSwitchPredicate = [] { return true; };
     predicate->onFinishCall = threshold->onFinishCall = delta->onFinishCall = [&] { ++finished; };
     EventManagerTools::StartEvent(predicate);
     EventManagerTools::StartEvent(threshold);
@@ -264,7 +266,8 @@ TEST_F(EventManagerToolsTest, FailingStepsDropTheirEntrySilentlyAndTheWalkGoesOn
     survivor->framesToWait = 0;
     survivor->methodToCall = [&] { calls += 100; };
     EventManagerTools::StartEvent(survivor);  // started first, so walked last
-    for (auto e : std::vector<std::shared_ptr<EventEntryBase>>{throws, noPredicate, noKillSwitch, noWaitEvery})
+    for (auto e :
+         std::vector<std::shared_ptr<EventEntryBase>>{throws, noPredicate, noKillSwitch, noWaitEvery})
         EventManagerTools::StartEvent(e);
     w.Step();
     EXPECT_EQ(calls, 100);

@@ -1,5 +1,3 @@
-#include "toolkit/ExtensionMethods.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "support/TestWorld.h"
+#include "toolkit/ExtensionMethods.h"
 
 using namespace engine;
 using DorvanTools::ExtensionMethods;
@@ -42,7 +41,8 @@ TEST_F(ExtensionMethodsTest, IsInLayerMaskTestsTheObjectsLayerBit) {
     for (Case c : {Case{0, 1, true}, Case{3, 0b1000, true}, Case{2, 0b1011, false}, Case{30, -1, true},
                    Case{31, -1, false}, Case{31, INT_MIN, false}}) {
         o.SetLayer(c.layer);
-        EXPECT_EQ(ExtensionMethods::IsInLayerMask(o, c.mask), c.inside) << "layer " << c.layer << " mask " << c.mask;
+        EXPECT_EQ(ExtensionMethods::IsInLayerMask(o, c.mask), c.inside)
+            << "layer " << c.layer << " mask " << c.mask;
     }
 }
 
@@ -83,7 +83,7 @@ TEST_F(ExtensionMethodsTest, WeightedPickFollowsTheWeightsAndNeverPicksAZeroWeig
     int counts[3] = {0, 0, 0};
     for (int i = 0; i < 4000; ++i) ++counts[ExtensionMethods::GetWeightedRandom(source, weights) - 'a'];
     EXPECT_EQ(counts[1], 0);
-    EXPECT_GT(counts[0], 800);  // about 1000
+    EXPECT_GT(counts[0], 800);   // about 1000
     EXPECT_GT(counts[2], 2600);  // about 3000
     EXPECT_TRUE(capture.Lines().empty());
 }
@@ -102,14 +102,17 @@ TEST_F(ExtensionMethodsTest, WeightedPickWithNothingToChooseLogsAndGivesTheDefau
     EXPECT_EQ(capture.Count(LogLevel::Error, "No element has been chosen in weighted random picking"), 1);
     const int fromArray[] = {1, 2};
     const double none[] = {0.0, 0.0};
-    EXPECT_EQ(ExtensionMethods::GetWeightedRandom<int>(std::span<const int>(fromArray), std::span<const double>(none)), 0);
+    EXPECT_EQ(ExtensionMethods::GetWeightedRandom<int>(std::span<const int>(fromArray),
+                                                       std::span<const double>(none)),
+              0);
     EXPECT_EQ(capture.Count(LogLevel::Error, "No element has been chosen in weighted random picking"), 2);
 }
 
 TEST_F(ExtensionMethodsTest, RandomItemsComeFromTheListAndASeedRepeatsItsPick) {
     const std::vector<int> list = {10, 20, 30, 40, 50};
     std::vector<bool> seen(5, false);
-    for (int i = 0; i < 500; ++i) seen[static_cast<std::size_t>(ExtensionMethods::GetRandomItem(list) / 10 - 1)] = true;
+    for (int i = 0; i < 500; ++i)
+        seen[static_cast<std::size_t>(ExtensionMethods::GetRandomItem(list) / 10 - 1)] = true;
     EXPECT_EQ(seen, std::vector<bool>(5, true));
     for (std::int32_t seed : {0, 7, -3, INT_MAX}) {
         const int first = ExtensionMethods::GetRandomItem(list, seed);
@@ -131,8 +134,10 @@ TEST_F(ExtensionMethodsTest, SetReplacesOnlyTheGivenComponents) {
     EXPECT_EQ(ExtensionMethods::Set(Vec3{1, 2, 3}, {}, 9.0f), (Vec3{1, 9, 3}));
     EXPECT_EQ(ExtensionMethods::Set(Vec3{1, 2, 3}, 0.0f, {}, 5.0f), (Vec3{0, 2, 5}));
     EXPECT_EQ(ExtensionMethods::Set(Vec2{1, 2}, {}, 7.0f, 100.0f), (Vec2{1, 7}));
-    EXPECT_EQ(ExtensionMethods::Set(Color{0.1f, 0.2f, 0.3f, 0.4f}, {}, {}, 1.0f), (Color{0.1f, 0.2f, 1.0f, 0.4f}));
-    EXPECT_EQ(ExtensionMethods::Set(Color{0.1f, 0.2f, 0.3f, 0.4f}, {}, {}, {}, 0.0f), (Color{0.1f, 0.2f, 0.3f, 0}));
+    EXPECT_EQ(ExtensionMethods::Set(Color{0.1f, 0.2f, 0.3f, 0.4f}, {}, {}, 1.0f),
+              (Color{0.1f, 0.2f, 1.0f, 0.4f}));
+    EXPECT_EQ(ExtensionMethods::Set(Color{0.1f, 0.2f, 0.3f, 0.4f}, {}, {}, {}, 0.0f),
+              (Color{0.1f, 0.2f, 0.3f, 0}));
 }
 
 TEST_F(ExtensionMethodsTest, ConvertToCurrencyGroupsThousands) {
@@ -140,8 +145,9 @@ TEST_F(ExtensionMethodsTest, ConvertToCurrencyGroupsThousands) {
         std::int32_t value;
         const char* text;
     };
-    for (Case c : {Case{0, "0"}, Case{7, "7"}, Case{999, "999"}, Case{1000, "1,000"}, Case{1234567, "1,234,567"},
-                   Case{-1234, "-1,234"}, Case{INT_MIN, "-2,147,483,648"}, Case{INT_MAX, "2,147,483,647"}}) {
+    for (Case c :
+         {Case{0, "0"}, Case{7, "7"}, Case{999, "999"}, Case{1000, "1,000"}, Case{1234567, "1,234,567"},
+          Case{-1234, "-1,234"}, Case{INT_MIN, "-2,147,483,648"}, Case{INT_MAX, "2,147,483,647"}}) {
         EXPECT_EQ(ExtensionMethods::ConvertToCurrency(c.value), c.text);
     }
 }

@@ -1,8 +1,6 @@
 // These tests exercise the deprecated service on purpose.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
-#include "toolkit/IEnumeratorTools.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "support/TestWorld.h"
+#include "toolkit/IEnumeratorTools.h"
 
 using namespace engine;
 using DorvanTools::IEnumeratorTools;
@@ -55,7 +54,8 @@ TEST_F(IEnumeratorToolsTest, TheSharedComponentIsCreatedOnFirstUseAndKeptAcrossL
 }
 
 TEST_F(IEnumeratorToolsTest, AnActiveComponentInTheSceneIsUsedAndGoesWithItsScene) {
-    w.engine.GetScenes().Register("A", [](Engine& e) { e.GetWorld().CreateObject("Scene Tools").AddComponent<IEnumeratorTools>(); });
+    w.engine.GetScenes().Register(
+        "A", [](Engine& e) { e.GetWorld().CreateObject("Scene Tools").AddComponent<IEnumeratorTools>(); });
     w.engine.GetScenes().Register("B", [](Engine&) {});
     w.engine.GetScenes().LoadNow("A");
     int calls = 0;
@@ -168,12 +168,14 @@ TEST_F(IEnumeratorToolsTest, TimerOnFrameTimeReportsTwiceInTheStartingFrameThenO
     auto& starter = w.World().CreateObject("starter").AddComponent<FrameStarter>();
     starter.atFrame = 1;
     starter.action = [&] {
-        IEnumeratorTools::Timer(1, [&](float t) {
-            calls.push_back(std::to_string(t).substr(0, 4) + "@" + std::to_string(Frame()));
-        }, options);
+        IEnumeratorTools::Timer(
+            1,
+            [&](float t) { calls.push_back(std::to_string(t).substr(0, 4) + "@" + std::to_string(Frame())); },
+            options);
     };
     w.Step(6);
-    EXPECT_EQ(calls, (std::vector<std::string>{"0.00@1", "0.25@1", "0.50@2", "0.75@3", "1.00@4", "finish@4"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"0.00@1", "0.25@1", "0.50@2", "0.75@3", "1.00@4", "finish@4"}));
 }
 
 TEST_F(IEnumeratorToolsTest, TimerOnUnscaledFrameTimeIgnoresThePause) {
@@ -183,7 +185,8 @@ TEST_F(IEnumeratorToolsTest, TimerOnUnscaledFrameTimeIgnoresThePause) {
     IEnumeratorTools::Timer(1, [&](float t) { scaled.push_back(t); });
     auto options = std::make_shared<TimerOptions>();
     options->timerIteration = IEnumeratorTools::TimerIteration::UnscaledDeltaTime;
-    IEnumeratorTools::Timer(1, [&](float t) { unscaled.push_back(t); }, options);
+    IEnumeratorTools::Timer(
+        1, [&](float t) { unscaled.push_back(t); }, options);
     w.Step(6);
     EXPECT_EQ(unscaled, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1}));
     EXPECT_EQ(scaled, std::vector<float>(7, 0.0f));
@@ -197,7 +200,8 @@ TEST_F(IEnumeratorToolsTest, TimerOnPhysicsStepsAdvancesOncePerStepNotPerFrame) 
     auto options = std::make_shared<TimerOptions>();
     options->timerIteration = IEnumeratorTools::TimerIteration::FixedDeltaTime;
     options->onFinishCall = [&] { ++finished; };
-    IEnumeratorTools::Timer(0.25f, [&](float t) { values.push_back(t); }, options);
+    IEnumeratorTools::Timer(
+        0.25f, [&](float t) { values.push_back(t); }, options);
     world.Step();
     EXPECT_EQ(values, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1}));
     EXPECT_EQ(finished, 1);
@@ -208,7 +212,8 @@ TEST_F(IEnumeratorToolsTest, TimerOfZeroDurationReportsOneAtOnce) {
     int finished = 0;
     auto options = std::make_shared<TimerOptions>();
     options->onFinishCall = [&] { ++finished; };
-    RoutineHandle h = IEnumeratorTools::Timer(0, [&](float t) { values.push_back(t); }, options);
+    RoutineHandle h = IEnumeratorTools::Timer(
+        0, [&](float t) { values.push_back(t); }, options);
     EXPECT_EQ(values, (std::vector<float>{1}));
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(h.IsRunning());

@@ -21,8 +21,8 @@ TEST_F(LerpToolsTest, FloatArrayInterpolationTreatsTAsAFractionalIndex) {
         float t;
         float expected;
     };
-    for (Case c : {Case{0, 0}, Case{0.5f, 5}, Case{1, 10}, Case{1.25f, 12.5f}, Case{-1, 0}, Case{1.999f, 19.99f},
-                   Case{2, 20}, Case{2.5f, 20}, Case{100, 20}}) {
+    for (Case c : {Case{0, 0}, Case{0.5f, 5}, Case{1, 10}, Case{1.25f, 12.5f}, Case{-1, 0},
+                   Case{1.999f, 19.99f}, Case{2, 20}, Case{2.5f, 20}, Case{100, 20}}) {
         EXPECT_NEAR(LerpTools::Vector2LerpArray(keys, c.t), c.expected, 1e-3f) << "t=" << c.t;
     }
     EXPECT_TRUE(capture.Lines().empty());
@@ -67,8 +67,8 @@ TEST_F(LerpToolsTest, InverseLerpComparesComponentMeansAndReflectsAboveTheTop) {
         Vec3 t;
         float expected;
     };
-    for (Case c : {Case{{5, 5, 5}, 0.5f}, Case{{15, 0, 0}, 0.5f}, Case{{12, 12, 12}, 0.8f}, Case{{-3, -3, -3}, 0},
-                   Case{{30, 30, 30}, 0}}) {
+    for (Case c : {Case{{5, 5, 5}, 0.5f}, Case{{15, 0, 0}, 0.5f}, Case{{12, 12, 12}, 0.8f},
+                   Case{{-3, -3, -3}, 0}, Case{{30, 30, 30}, 0}}) {
         EXPECT_NEAR(LerpTools::InverseLerp(a, b, c.t), c.expected, 1e-5f);
     }
     EXPECT_EQ(LerpTools::InverseLerp(a, Vec3{0, 0, 0}, Vec3{1, 1, 1}), 0);  // equal ends

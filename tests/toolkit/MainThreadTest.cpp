@@ -1,5 +1,3 @@
-#include "toolkit/MainThread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "support/TestWorld.h"
+#include "toolkit/MainThread.h"
 
 using namespace engine;
 using DorvanTools::MainThread;

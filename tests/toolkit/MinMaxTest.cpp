@@ -1,11 +1,10 @@
-#include "toolkit/MinMax.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
 
 #include "support/TestWorld.h"
+#include "toolkit/MinMax.h"
 
 using DorvanTools::MinMaxFloat;
 using DorvanTools::MinMaxInt;
@@ -19,13 +18,11 @@ TEST(MinMaxFloatTest, InterpolationClampsAndInverseInterpolationFindsThePlace) {
         float inverse;
     };
     const std::vector<Case> cases = {
-        {{2, 4}, 0.5f, 3, 0},    // InverseLerp(0.5) lies below the range
-        {{2, 4}, -1, 2, 0},
-        {{2, 4}, 7, 4, 1},
-        {{2, 4}, 3, 4, 0.5f},    // Lerp(3) clamps to the top
-        {{5, 5}, 0.5f, 5, 0},    // an empty range: InverseLerp is always 0
-        {{5, 5}, 9, 5, 0},
-        {{4, 2}, 0.25f, 3.5f, 1},  // reversed: interpolates backwards; 0.25 lies past the 2 end
+        {{2, 4}, 0.5f, 3, 0},  // InverseLerp(0.5) lies below the range
+        {{2, 4}, -1, 2, 0},   {{2, 4}, 7, 4, 1},        {{2, 4}, 3, 4, 0.5f},  // Lerp(3) clamps to the top
+        {{5, 5}, 0.5f, 5, 0},                            // an empty range: InverseLerp is always 0
+        {{5, 5}, 9, 5, 0},    {{4, 2}, 0.25f, 3.5f, 1},  // reversed: interpolates backwards; 0.25 lies past
+                                                         // the 2 end
         {{4, 2}, 3, 2, 0.5f},
     };
     for (const Case& c : cases) {
@@ -70,11 +67,9 @@ TEST(MinMaxIntTest, InterpolationTruncatesTowardZero) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {{0, 10}, 0.99f, 9},  // 9.9
-        {{0, 10}, -0.5f, 0},
-        {{0, 10}, 2, 10},
-        {{-10, 0}, 0.05f, -9},  // -9.5 truncates toward zero
-        {{10, 0}, 0.25f, 7},    // reversed: 7.5
+        {{0, 10}, 0.99f, 9},                                                  // 9.9
+        {{0, 10}, -0.5f, 0},        {{0, 10}, 2, 10}, {{-10, 0}, 0.05f, -9},  // -9.5 truncates toward zero
+        {{10, 0}, 0.25f, 7},                                                  // reversed: 7.5
         {{0, INT_MAX}, 1, INT_MAX},  // the float end lies just past the 32-bit range
         {{INT_MIN, 0}, 0, INT_MIN},
     };

@@ -1,6 +1,6 @@
-#include "toolkit/PlatformSpecificString.h"
-
 #include <gtest/gtest.h>
+
+#include "toolkit/PlatformSpecificString.h"
 
 using DorvanTools::PlatformSpecificString;
 using engine::PlatformKind;

@@ -1,5 +1,3 @@
-#include "toolkit/PoolManager.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -8,6 +6,7 @@
 
 #include "support/TestWorld.h"
 #include "toolkit/EventManagerTools.h"
+#include "toolkit/PoolManager.h"
 
 using namespace engine;
 using DorvanTools::EventManagerTools;
@@ -164,7 +163,8 @@ TEST_F(PoolManagerTest, AWrongPooledComponentIsAnErrorAndTheObjectIsHandedOutAny
         {&IPooledObject::StaticType(),
          "You cannot add IPooledObject as a component because it is an interface, not a Component"},
         {&PlainPart::StaticType(),
-         "The type PlainPart doesn't use IPooledObject interface and was requested to be added into a pooledObject"},
+         "The type PlainPart doesn't use IPooledObject interface and was requested to be added into a "
+         "pooledObject"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

@@ -1,5 +1,3 @@
-#include "toolkit/SequenceBuilder.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "support/TestWorld.h"
+#include "toolkit/SequenceBuilder.h"
 
 using namespace engine;
 using DorvanTools::SequenceBuilder;
@@ -33,7 +32,9 @@ protected:
         }
         return -1;
     }
-    std::size_t Registered() { return SequencerTools::instance ? SequencerTools::instance->Sequences().size() : 0; }
+    std::size_t Registered() {
+        return SequencerTools::instance ? SequencerTools::instance->Sequences().size() : 0;
+    }
 
     TestWorld w{0.25f};
     LogCapture capture;
@@ -52,7 +53,10 @@ TEST_F(SequenceBuilderTest, RunOfAnEmptySequenceWarnsAndRegistersNothing) {
 
 TEST_F(SequenceBuilderTest, ConsecutiveCallbacksRunInOrderInTheFirstFrameAndTheSequenceLeavesThen) {
     std::vector<std::string> calls;
-    SequenceBuilder::Sequence()->Append([&] { calls.push_back("a"); })->Append([&] { calls.push_back("b"); })->Run();
+    SequenceBuilder::Sequence()
+        ->Append([&] { calls.push_back("a"); })
+        ->Append([&] { calls.push_back("b"); })
+        ->Run();
     EXPECT_TRUE(calls.empty());  // the first advance comes in the runner's next frame hook
     EXPECT_EQ(Registered(), 1u);
     w.Step();
@@ -88,13 +92,17 @@ TEST_F(SequenceBuilderTest, WaitForSecondsMeasuresRealTimeScaledByTheCurrentTime
         // Paused for 5 real seconds, then back to 1: the paused time counts as well.
         {"a pause does not lengthen the wait", 3, false, [](int f) { return f <= 20 ? 0.0f : 1.0f; }, 21},
         // 3 real seconds at scale 1, then 0.5: the whole span reads half, 4 s are reached at 8 s.
-        {"a new scale rescales the whole elapsed span", 4, false, [](int f) { return f <= 12 ? 1.0f : 0.5f; }, 32},
+        {"a new scale rescales the whole elapsed span", 4, false, [](int f) { return f <= 12 ? 1.0f : 0.5f; },
+         32},
     };
     for (const WaitCase& c : cases) {
         SCOPED_TRACE(c.name);
         TestWorld world(0.25f);
         bool ran = false;
-        SequenceBuilder::Sequence()->WaitForSeconds(c.seconds, c.ignoreTimeScale)->Append([&] { ran = true; })->Run();
+        SequenceBuilder::Sequence()
+            ->WaitForSeconds(c.seconds, c.ignoreTimeScale)
+            ->Append([&] { ran = true; })
+            ->Run();
         long long frame = -1;
         for (int f = 1; f <= 60 && frame < 0; ++f) {
             world.Time().SetTimeScale(c.scaleAt(f));
@@ -156,7 +164,9 @@ TEST_F(SequenceBuilderTest, WaitForFramesAppendedInsideAFrameCountsFromThatFrame
         SCOPED_TRACE(n);
         TestWorld world(0.25f);
         auto& caller = world.World().CreateObject("caller").AddComponent<FrameCaller>();
-        SequenceBuilder::Sequence()->WaitUntil([] { return false; })->Run();  // creates the runner after the caller
+        SequenceBuilder::Sequence()
+            ->WaitUntil([] { return false; })
+            ->Run();  // creates the runner after the caller
         long long ranIn = -1;
         caller.atFrame = 2;
         caller.action = [&] {
@@ -186,7 +196,8 @@ TEST_F(SequenceBuilderTest, TimerIterationModeDecidesWhetherTheTimeScaleApplies)
     w.Time().SetTimeScale(0);
     SequenceBuilder::Sequence()->Timer(1, [&](float t) { scaled.push_back(t); })->Run();
     SequenceBuilder::Sequence()
-        ->Timer(1, [&](float t) { unscaled.push_back(t); }, SequenceBuilder::TimerIterationMode::DeltaUnscaled)
+        ->Timer(
+            1, [&](float t) { unscaled.push_back(t); }, SequenceBuilder::TimerIterationMode::DeltaUnscaled)
         ->Run();
     w.Step(6);
     EXPECT_EQ(unscaled, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
@@ -197,7 +208,10 @@ TEST_F(SequenceBuilderTest, TimerIterationModeDecidesWhetherTheTimeScaleApplies)
 TEST_F(SequenceBuilderTest, TimerOfZeroDurationReportsOneAndEnds) {
     std::vector<float> values;
     bool after = false;
-    SequenceBuilder::Sequence()->Timer(0, [&](float t) { values.push_back(t); })->Append([&] { after = true; })->Run();
+    SequenceBuilder::Sequence()
+        ->Timer(0, [&](float t) { values.push_back(t); })
+        ->Append([&] { after = true; })
+        ->Run();
     w.Step(3);
     EXPECT_EQ(values, (std::vector<float>{1.0f}));
     EXPECT_TRUE(after);
@@ -224,10 +238,10 @@ TEST_F(SequenceBuilderTest, ASequenceRunTwiceAdvancesTwicePerFrameAndBothRegistr
 
 TEST_F(SequenceBuilderTest, DestroyStopsASequenceAndRunContinuesWhereItStopped) {
     std::vector<std::string> calls;
-    auto seq = SequenceBuilder::Sequence()
-                   ->Append([&] { calls.push_back("a"); })
-                   ->WaitForFrames(3)
-                   ->Append([&] { calls.push_back("b"); });
+    auto seq =
+        SequenceBuilder::Sequence()->Append([&] { calls.push_back("a"); })->WaitForFrames(3)->Append([&] {
+            calls.push_back("b");
+        });
     seq->Run();
     w.Step();
     seq->Destroy();
@@ -237,7 +251,7 @@ TEST_F(SequenceBuilderTest, DestroyStopsASequenceAndRunContinuesWhereItStopped) 
     seq->Run();
     w.Step();
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));  // the wait was long over
-    seq->Run();  // nothing left to run
+    seq->Run();                                              // nothing left to run
     EXPECT_EQ(capture.CountLevel(LogLevel::Warning), 1);
 }
 

@@ -1,5 +1,3 @@
-#include "toolkit/TransformTools.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "support/TestWorld.h"
+#include "toolkit/TransformTools.h"
 
 using namespace engine;
 using DorvanTools::TransformTools;
@@ -84,11 +83,17 @@ TEST_F(TransformToolsTest, PatternsSelectObjectsBelowTheOrigin) {
         const char* pattern;
         std::vector<std::string> expected;
     };
-    const std::vector<std::string> everything = {
-        "Root/Enemy",        "Root/Enemy/Head",          "Root/BigEnemy2",
-        "Root/BigEnemy2/Health", "Root/BigEnemy2/Head",  "Root/Slot3",
-        "Root/Slot3/Turret", "Root/Slot3/Turret/Barrel", "Root/Slot3/Turret/Barrel/Muzzle",
-        "Root/Turret",       "Root/Turret/Barrel"};
+    const std::vector<std::string> everything = {"Root/Enemy",
+                                                 "Root/Enemy/Head",
+                                                 "Root/BigEnemy2",
+                                                 "Root/BigEnemy2/Health",
+                                                 "Root/BigEnemy2/Head",
+                                                 "Root/Slot3",
+                                                 "Root/Slot3/Turret",
+                                                 "Root/Slot3/Turret/Barrel",
+                                                 "Root/Slot3/Turret/Barrel/Muzzle",
+                                                 "Root/Turret",
+                                                 "Root/Turret/Barrel"};
     const std::vector<Case> cases = {
         {"Enemy", {"Root/Enemy"}},
         {"~Enemy", {"Root/Enemy", "Root/BigEnemy2"}},
@@ -105,7 +110,8 @@ TEST_F(TransformToolsTest, PatternsSelectObjectsBelowTheOrigin) {
         {"Root", {}},  // never the origin itself
         {"", everything},
         {"~", everything},
-        {"Tur~ret", {"Root/Slot3/Turret", "Root/Turret"}},  // "~" inside the base is dropped, match stays exact
+        {"Tur~ret",
+         {"Root/Slot3/Turret", "Root/Turret"}},  // "~" inside the base is dropped, match stays exact
         {"~Barrel:p<Turret:p<Slot3", {"Root/Slot3/Turret/Barrel"}},
     };
     for (const Case& c : cases) {
