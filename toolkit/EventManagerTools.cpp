@@ -131,6 +131,10 @@ EventManagerTools& EventManagerTools::Instance() {
 }
 
 void EventManagerTools::StartEvent(std::shared_ptr<EventEntryBase> entry) {
+    if (!entry) {
+        engine::log::Error("EventManagerTools.StartEvent: the entry to start is empty; nothing was started");
+        return;
+    }
     // Initialised before the scheduler exists: an entry started before the first scheduler
     // frame sees time 0.
     entry->Initialize();

@@ -11,6 +11,7 @@
 // go with the old scene, or stay unpooled if kept), so after a load it clones anew.
 //
 // The pool belongs to the current engine. Main thread only.
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 

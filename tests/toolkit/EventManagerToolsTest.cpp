@@ -325,3 +325,11 @@ TEST_F(EventManagerToolsTest, StaticsGoBackToTheirStartValuesWithTheEngine) {
     EXPECT_EQ(EventManagerTools::deltaTime, 0.0f);
     EXPECT_EQ(EventManagerTools::EntriesCount(), 0);
 }
+
+TEST_F(EventManagerToolsTest, StartingAnEmptyEntryIsAnErrorAndStartsNothing) {
+    EventManagerTools::StartEvent(nullptr);
+    EXPECT_EQ(capture.Count(LogLevel::Error,
+                            "EventManagerTools.StartEvent: the entry to start is empty; nothing was started"),
+              1);
+    EXPECT_EQ(EventManagerTools::EntriesCount(), 0);
+}
