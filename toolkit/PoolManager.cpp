@@ -13,16 +13,32 @@ ENGINE_DEFINE_TYPE(IPooledObject)
 /// handed out before that load, and objects made by the new scene's creation hooks stay pooled.
 class PoolManager::Store : public engine::EngineModule {
 public:
-    explicit Store(engine::Engine&) {}
+    explicit Store(engine::Engine& engine) : m_engine(&engine) { s_last = this; }
+    ~Store() override {
+        if (s_last == this) s_last = nullptr;
+    }
     void BeforeSceneUnload() override {
         for (auto& [key, list] : gameObjects) list.clear();
     }
 
+    /// The current engine's store, created on first use. The last one found is remembered, so a
+    /// hand-out does not search the engine's modules.
+    static Store& Current() {
+        engine::Engine& engine = engine::Engine::Get();
+        if (s_last && s_last->m_engine == &engine) return *s_last;
+        s_last = &engine.Module<Store>();
+        return *s_last;
+    }
+
     std::unordered_map<engine::InstanceId, ObjectList> gameObjects;
+
+private:
+    engine::Engine* m_engine;
+    static inline Store* s_last = nullptr;  // cleared when it goes, so never stale
 };
 
 std::unordered_map<engine::InstanceId, PoolManager::ObjectList>& PoolManager::GameObjects() {
-    return engine::Engine::Get().Module<Store>().gameObjects;
+    return Store::Current().gameObjects;
 }
 
 engine::SceneObject& PoolManager::CreateObject(engine::SceneObject& obj, engine::Vec3 position,
