@@ -20,7 +20,6 @@
 // Main thread only.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -214,8 +213,15 @@ private:
         Tweens& tweens;
     };
 
+    // Entries live in fixed chunks, so references stay valid while callbacks add tweens.
+    static constexpr std::size_t kChunk = 256;
+    Entry& At(std::size_t slot) { return m_chunks[slot / kChunk][slot % kChunk]; }
+    const Entry& At(std::size_t slot) const { return m_chunks[slot / kChunk][slot % kChunk]; }
+    std::uint32_t Grow();
+
     Engine& m_engine;
-    std::deque<Entry> m_entries;  // a deque: references stay valid while callbacks add tweens
+    std::vector<std::unique_ptr<Entry[]>> m_chunks;
+    std::size_t m_size = 0;  // slots in use or free
     std::vector<std::uint32_t> m_free;
     std::vector<std::uint32_t> m_released;
     std::size_t m_running = 0;
