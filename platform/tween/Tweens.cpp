@@ -121,9 +121,7 @@ Tweens::Entry* Tweens::Resolve(const Tween& t) {
     return e.id == t.m_id && e.running ? &e : nullptr;
 }
 
-const Tweens::Entry* Tweens::Resolve(const Tween& t) const {
-    return const_cast<Tweens*>(this)->Resolve(t);
-}
+const Tweens::Entry* Tweens::Resolve(const Tween& t) const { return const_cast<Tweens*>(this)->Resolve(t); }
 
 bool Tweens::Alive(std::uint32_t slot, std::uint64_t id) const {
     return slot < m_size && At(slot).id == id && At(slot).running;
@@ -147,7 +145,8 @@ Tween Tweens::Create(Kind kind, float duration) {
     return Tween(slot, e.id);
 }
 
-Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration) {
+Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+                 float duration) {
     Tween t = Create(Kind::Float, duration);
     Entry& e = At(t.m_slot);
     e.getter = std::move(getter);
@@ -182,7 +181,9 @@ Tween Tweens::ToField(Object& target, std::string_view field, float endValue, fl
         [address, value](float v) { value->SetNumber(address, v); }, endValue, duration);
 }
 
-Tween Tweens::Fade(Object& group, float endAlpha, float duration) { return ToField(group, "alpha", endAlpha, duration); }
+Tween Tweens::Fade(Object& group, float endAlpha, float duration) {
+    return ToField(group, "alpha", endAlpha, duration);
+}
 
 Tween Tweens::ShakePosition(Transform& transform, const ShakeSettings& settings) {
     return ShakeImpl(Kind::ShakePosition, transform, settings);
@@ -268,7 +269,8 @@ void Tweens::Append(const Sequence& s, const Tween& step) {
     if (!seq || seq->kind != Kind::Sequence) return;
     Entry* child = Resolve(step);
     if (!child || child == seq || child->inSequence) {
-        log::Warning("Tween: a sequence step must be a running tween that is not in a sequence yet; step ignored");
+        log::Warning(
+            "Tween: a sequence step must be a running tween that is not in a sequence yet; step ignored");
         return;
     }
     child->inSequence = true;
@@ -583,7 +585,9 @@ int Tweens::ForTarget(const Object* target, bool complete, bool withCallbacks) {
     return count;
 }
 
-int Tweens::CompleteAll(const Object& target, bool withCallbacks) { return ForTarget(&target, true, withCallbacks); }
+int Tweens::CompleteAll(const Object& target, bool withCallbacks) {
+    return ForTarget(&target, true, withCallbacks);
+}
 int Tweens::CompleteAll(const Transform& transform, bool withCallbacks) {
     return ForTarget(&transform.Owner(), true, withCallbacks);
 }

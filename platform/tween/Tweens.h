@@ -111,7 +111,8 @@ public:
     /// A float tween: at its first advance it reads `getter` (none: 0) as its start value, then
     /// passes start + (end - start) × ease(progress) to `setter` every frame, and exactly
     /// `endValue` when it ends. `duration` in seconds; negative values are taken as 0.
-    Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration);
+    Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+             float duration);
     /// The same with a target (see SetTarget).
     Tween To(const Object& target, std::function<float()> getter, std::function<void(float)> setter,
              float endValue, float duration);
@@ -166,7 +167,7 @@ private:
         std::uint64_t id = 0;  // 0: free slot
         Kind kind = Kind::Float;
         bool running = false;
-        bool started = false;   // start value read
+        bool started = false;  // start value read
         bool realTime = false;
         bool hasTarget = false;
         bool inSequence = false;  // advanced by its sequence only

@@ -13,17 +13,18 @@ public:
         ads.initialized.Add([this](const engine::AdConfiguration& c) {
             lines.push_back(std::string("initialized ") + engine::ToString(c.consentDialogState));
         });
-        for (engine::AdFormat f : {engine::AdFormat::Interstitial, engine::AdFormat::Rewarded, engine::AdFormat::Banner}) {
+        for (engine::AdFormat f :
+             {engine::AdFormat::Interstitial, engine::AdFormat::Rewarded, engine::AdFormat::Banner}) {
             engine::AdEvents& e = ads.Events(f);
             e.loaded.Add([this](const engine::AdInfo& a) { Note("loaded", a); });
             e.loadFailed.Add([this](const engine::AdLoadFailure& x) {
-                lines.push_back(std::string("loadFailed ") + engine::ToString(x.format) + " " + x.adUnitId + " " +
-                                engine::ToString(x.error.code));
+                lines.push_back(std::string("loadFailed ") + engine::ToString(x.format) + " " + x.adUnitId +
+                                " " + engine::ToString(x.error.code));
             });
             e.displayed.Add([this](const engine::AdInfo& a) { Note("displayed", a); });
             e.displayFailed.Add([this](const engine::AdDisplayFailure& x) {
-                lines.push_back(std::string("displayFailed ") + engine::ToString(x.ad.format) + " " + x.ad.adUnitId + " " +
-                                engine::ToString(x.error.code));
+                lines.push_back(std::string("displayFailed ") + engine::ToString(x.ad.format) + " " +
+                                x.ad.adUnitId + " " + engine::ToString(x.error.code));
             });
             e.clicked.Add([this](const engine::AdInfo& a) { Note("clicked", a); });
             e.hidden.Add([this](const engine::AdInfo& a) { Note("hidden", a); });

@@ -14,7 +14,8 @@ TEST(AnalyticsDouble, RecordsCallsInOrder) {
     a.ProgressionEvent(ProgressionStatus::Fail, "2", 4);
     a.DesignEvent("SellTurret_Cannon-clone");
     EXPECT_EQ(a.Calls(), (std::vector<std::string>{"Initialize()", "ProgressionEvent(start, 2)",
-                                                   "ProgressionEvent(fail, 2, 4)", "DesignEvent(SellTurret_Cannon-clone)"}));
+                                                   "ProgressionEvent(fail, 2, 4)",
+                                                   "DesignEvent(SellTurret_Cannon-clone)"}));
     ASSERT_EQ(a.Records().size(), 4u);
     EXPECT_EQ(a.Records()[2].score, 4);
     EXPECT_FALSE(a.Records()[1].score.has_value());

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/sdk/Sdk.h"
 #include "AdJournal.h"
+#include "platform/sdk/Sdk.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -169,7 +169,8 @@ TEST_F(HouseAds, ShownInterstitialIsAPanelThatClosesOnlyAfterItsCountdown) {
     EXPECT_FALSE(panel->CanClose());
     EXPECT_FALSE(panel->Close());
     w.Step();
-    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"displayed interstitial inter-1", "impression inter-1"}));
+    EXPECT_EQ(journal.Take(),
+              (std::vector<std::string>{"displayed interstitial inter-1", "impression inter-1"}));
     ASSERT_EQ(journal.impressions.size(), 1u);
     EXPECT_DOUBLE_EQ(journal.impressions[0].revenue, 0.25);
     EXPECT_EQ(journal.impressions[0].ad.placement, "game_over");
@@ -199,8 +200,9 @@ TEST_F(HouseAds, RewardedAdGrantsItsRewardBeforeItIsHidden) {
     w.Step(10);
     ASSERT_TRUE(ads.Panel()->Close());
     w.Step();
-    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"displayed rewarded reward-1", "impression reward-1",
-                                                        "reward reward-1 coins 50", "hidden rewarded reward-1"}));
+    EXPECT_EQ(journal.Take(),
+              (std::vector<std::string>{"displayed rewarded reward-1", "impression reward-1",
+                                        "reward reward-1 coins 50", "hidden rewarded reward-1"}));
 }
 
 TEST_F(HouseAds, HeadlessPanelClosesItselfOnceItsCountdownIsOver) {
@@ -209,7 +211,8 @@ TEST_F(HouseAds, HeadlessPanelClosesItselfOnceItsCountdownIsOver) {
     LoadReady(AdFormat::Interstitial, kUnit);
     ads.ShowInterstitial(kUnit);
     w.Step(9);
-    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"displayed interstitial inter-1", "impression inter-1"}));
+    EXPECT_EQ(journal.Take(),
+              (std::vector<std::string>{"displayed interstitial inter-1", "impression inter-1"}));
     w.Step();  // closed by its frame hook, reported by the pump later in the same frame
     EXPECT_EQ(journal.Take(), (std::vector<std::string>{"hidden interstitial inter-1"}));
 }
@@ -228,7 +231,8 @@ TEST_F(HouseAds, CountdownRunsOnRealTime) {
 TEST_F(HouseAds, ShowThatCannotShowReportsDisplayFailed) {
     ads.ShowInterstitial(kUnit);
     w.Step();
-    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"displayFailed interstitial inter-1 not initialised"}));
+    EXPECT_EQ(journal.Take(),
+              (std::vector<std::string>{"displayFailed interstitial inter-1 not initialised"}));
     Init();
     ads.ShowInterstitial(kUnit);
     w.Step();
@@ -238,8 +242,9 @@ TEST_F(HouseAds, ShowThatCannotShowReportsDisplayFailed) {
     ads.ShowInterstitial(kUnit);
     ads.ShowRewarded(kRewarded);
     w.Step();
-    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"displayed interstitial inter-1", "impression inter-1",
-                                                        "displayFailed rewarded reward-1 another ad is on screen"}));
+    EXPECT_EQ(journal.Take(),
+              (std::vector<std::string>{"displayed interstitial inter-1", "impression inter-1",
+                                        "displayFailed rewarded reward-1 another ad is on screen"}));
     EXPECT_TRUE(ads.IsRewardedReady(kRewarded)) << "the refused ad is kept";
 }
 
@@ -350,9 +355,9 @@ TEST_F(HouseAds, SettingsComeFromTheAssetAndProblemsNameIt) {
 
 TEST_F(HouseAds, SettingsAssetRegistersItsFields) {
     const TypeInfo& t = HouseAdSettings::StaticType();
-    for (const char* f : {"initDelay", "loadDelay", "fillRate", "failureRate", "closeDelay", "autoCloseWhenHeadless",
-                          "revenuePerImpression", "networkName", "consentDialogState", "countryCode", "rewardLabel",
-                          "rewardAmount"})
+    for (const char* f : {"initDelay", "loadDelay", "fillRate", "failureRate", "closeDelay",
+                          "autoCloseWhenHeadless", "revenuePerImpression", "networkName",
+                          "consentDialogState", "countryCode", "rewardLabel", "rewardAmount"})
         EXPECT_NE(t.FindField(f), nullptr) << f;
     ASSERT_NE(TypeRegistry::Find("HouseAdSettings"), nullptr);
     auto made = TypeRegistry::Find("HouseAdSettings")->Create();
@@ -374,8 +379,10 @@ TEST_F(HouseAds, RemovedSettingsAssetFallsBackToTheDefaults) {
 TEST_F(HouseAds, TestDeviceIdsMustBeHyphenatedGuids) {
     LogCapture log;
     log.SetEcho(false);
-    ads.SetTestDeviceAdvertisingIds({"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9", "not-a-guid", "0a1b2c3d4e5f607182934a4b5c6d7e8f9000"});
-    EXPECT_EQ(ads.TestDeviceAdvertisingIds(), (std::vector<std::string>{"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"}));
+    ads.SetTestDeviceAdvertisingIds(
+        {"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9", "not-a-guid", "0a1b2c3d4e5f607182934a4b5c6d7e8f9000"});
+    EXPECT_EQ(ads.TestDeviceAdvertisingIds(),
+              (std::vector<std::string>{"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"}));
     EXPECT_EQ(log.CountLevel(LogLevel::Warning), 2);
     Init();
     EXPECT_TRUE(ads.Configuration().testMode);

@@ -17,12 +17,13 @@ class LocalAnalyticsFile : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = fs::temp_directory_path() /
-                 ("tollkeep-analytics-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("tollkeep-analytics-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         analytics.SetFolder(folder / "user");
         // 2024-05-01T12:34:56.789Z
-        analytics.SetClock([] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(1714566896789LL)); });
+        analytics.SetClock(
+            [] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(1714566896789LL)); });
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -52,13 +53,18 @@ TEST_F(LocalAnalyticsFile, AppendsOneJsonLinePerEventWithTimeKindAndFields) {
     ASSERT_EQ(lines.size(), 6u);
     for (const auto& l : lines) EXPECT_EQ(l["time"], "2024-05-01T12:34:56.789Z");
     EXPECT_EQ(lines[0]["kind"], "initialize");
-    EXPECT_EQ(lines[1], (nlohmann::json{{"time", "2024-05-01T12:34:56.789Z"}, {"kind", "progression"}, {"status", "start"}, {"level", "3"}}));
+    EXPECT_EQ(lines[1], (nlohmann::json{{"time", "2024-05-01T12:34:56.789Z"},
+                                        {"kind", "progression"},
+                                        {"status", "start"},
+                                        {"level", "3"}}));
     EXPECT_FALSE(lines[1].contains("score")) << "no score when none is given";
     EXPECT_EQ(lines[2]["status"], "fail");
     EXPECT_EQ(lines[2]["score"], 2);
     EXPECT_EQ(lines[3]["status"], "complete");
     EXPECT_EQ(lines[3]["score"], 17);
-    EXPECT_EQ(lines[4], (nlohmann::json{{"time", "2024-05-01T12:34:56.789Z"}, {"kind", "design"}, {"name", "BuyTurret_Cannon"}}));
+    EXPECT_EQ(lines[4],
+              (nlohmann::json{
+                  {"time", "2024-05-01T12:34:56.789Z"}, {"kind", "design"}, {"name", "BuyTurret_Cannon"}}));
     EXPECT_EQ(lines[5]["value"], 2.5);
 }
 
@@ -142,6 +148,7 @@ TEST_F(LocalAnalyticsFile, AdImpressionsOfTheSubscribedSdkAreWritten) {
 TEST(UtcTimestamp, FormatsIsoWithMilliseconds) {
     using namespace std::chrono;
     EXPECT_EQ(FormatUtcTimestamp(system_clock::time_point(milliseconds(0))), "1970-01-01T00:00:00.000Z");
-    EXPECT_EQ(FormatUtcTimestamp(system_clock::time_point(milliseconds(951782400005LL))), "2000-02-29T00:00:00.005Z");
+    EXPECT_EQ(FormatUtcTimestamp(system_clock::time_point(milliseconds(951782400005LL))),
+              "2000-02-29T00:00:00.005Z");
     EXPECT_EQ(FormatUtcTimestamp(system_clock::time_point(milliseconds(-1))), "1969-12-31T23:59:59.999Z");
 }

@@ -21,13 +21,12 @@ TEST(RecordingAds, RecordsEveryCallInOrder) {
     ads.ShowBanner("b");
     ads.HideBanner("b");
     (void)ads.IsInterstitialReady("i");
-    EXPECT_EQ(ads.Calls(), (std::vector<std::string>{"SetTestDeviceAdvertisingIds(a, b)", "SetSdkKey(key)",
-                                                     "Initialize()", "SetVerboseLogging(true)",
-                                                     "ShowMediationDebugger()", "Load(interstitial, i)",
-                                                     "Show(interstitial, i)", "Show(rewarded, r, shop)",
-                                                     "CreateBanner(b, BottomCenter)",
-                                                     "SetBannerBackgroundColor(b, 1, 1, 1, 0)", "Show(banner, b)",
-                                                     "Hide(banner, b)"}));
+    EXPECT_EQ(ads.Calls(),
+              (std::vector<std::string>{
+                  "SetTestDeviceAdvertisingIds(a, b)", "SetSdkKey(key)", "Initialize()",
+                  "SetVerboseLogging(true)", "ShowMediationDebugger()", "Load(interstitial, i)",
+                  "Show(interstitial, i)", "Show(rewarded, r, shop)", "CreateBanner(b, BottomCenter)",
+                  "SetBannerBackgroundColor(b, 1, 1, 1, 0)", "Show(banner, b)", "Hide(banner, b)"}));
     EXPECT_EQ(ads.Count("Load(interstitial, i)"), 1);
     EXPECT_EQ(ads.CountPrefix("Show("), 3);
 }
@@ -52,10 +51,10 @@ TEST(RecordingAds, FiredEventsReachSubscribersAtOnceAndDriveTheReadyFlags) {
     ads.FireDisplayFailed(AdFormat::Rewarded, "r", AdErrorCode::NotReady);
     ads.FireRewardReceived("r", "gems", 3);
     EXPECT_EQ(journal.Take(),
-              (std::vector<std::string>{"initialized Applies", "loaded interstitial i", "displayed interstitial i",
-                                        "clicked interstitial i", "impression i", "hidden interstitial i",
-                                        "loadFailed rewarded r network failure", "displayFailed rewarded r no ad ready",
-                                        "reward r gems 3"}));
+              (std::vector<std::string>{"initialized Applies", "loaded interstitial i",
+                                        "displayed interstitial i", "clicked interstitial i", "impression i",
+                                        "hidden interstitial i", "loadFailed rewarded r network failure",
+                                        "displayFailed rewarded r no ad ready", "reward r gems 3"}));
     ASSERT_EQ(journal.impressions.size(), 1u);
     EXPECT_DOUBLE_EQ(journal.impressions[0].revenue, 0.5);
     ads.SetReady(AdFormat::Rewarded, "r", true);
