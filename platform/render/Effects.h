@@ -6,8 +6,8 @@
 //   Meshes.h          vertex data of the primitive meshes
 //   RenderWorld.h     the engine module that lists the enabled ones and simulates particles
 // Headless runs simulate and draw nothing.
-#include "platform/render/Meshes.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Meshes.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/render/SpriteRenderer.h"

@@ -9,7 +9,8 @@ ENGINE_DEFINE_TYPE(MeshRenderer)
 namespace {
 std::string PathOf(const SceneObject& o) {
     std::string path = o.GetName();
-    for (const Transform* p = o.GetTransform().Parent(); p; p = p->Parent()) path = p->Owner().GetName() + "/" + path;
+    for (const Transform* p = o.GetTransform().Parent(); p; p = p->Parent())
+        path = p->Owner().GetName() + "/" + path;
     return path;
 }
 }  // namespace
@@ -27,8 +28,8 @@ void MeshRenderer::OnEnable() {
     Owner().GetWorld().GetEngine().Module<RenderWorld>().Add(*this);
     if (!FindPrimitiveMesh(mesh) && m_warnedName != mesh) {
         m_warnedName = mesh;
-        log::Warning("MeshRenderer on '" + PathOf(Owner()) + "': field 'mesh' names no primitive mesh ('" + mesh +
-                     "'; expected one of " + PrimitiveMeshNames() + "); nothing is drawn");
+        log::Warning("MeshRenderer on '" + PathOf(Owner()) + "': field 'mesh' names no primitive mesh ('" +
+                     mesh + "'; expected one of " + PrimitiveMeshNames() + "); nothing is drawn");
     }
 }
 

@@ -10,7 +10,7 @@ namespace engine {
 class MeshRenderer : public Component {
     ENGINE_COMPONENT(MeshRenderer, Component)
 public:
-    std::string mesh = "cube";     // a primitive's name: cube, sphere, cylinder, cone, capsule, plane, quad
+    std::string mesh = "cube";  // a primitive's name: cube, sphere, cylinder, cone, capsule, plane, quad
     Color color = Color::White();
 
     /// The primitive named by `mesh`, or null for an unknown name (warned about once when the

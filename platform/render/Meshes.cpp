@@ -107,7 +107,9 @@ MeshData Rounded(const char* name, float radius, float halfHeight) {
     }
     for (std::size_t r = 0; r + 1 < rows.size(); ++r)
         for (int j = 0; j < kSegments; ++j) {
-            auto at = [&](std::size_t row, int col) { return static_cast<std::uint32_t>(row * perRow + col); };
+            auto at = [&](std::size_t row, int col) {
+                return static_cast<std::uint32_t>(row * perRow + col);
+            };
             b.Quad(at(r, j), at(r, j + 1), at(r + 1, j + 1), at(r + 1, j));
         }
     return b.Finish();

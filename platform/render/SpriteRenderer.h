@@ -8,7 +8,7 @@ namespace engine {
 class SpriteRenderer : public Component {
     ENGINE_COMPONENT(SpriteRenderer, Component)
 public:
-    Ref<Sprite> sprite;          // nothing is drawn while empty
+    Ref<Sprite> sprite;            // nothing is drawn while empty
     Color color = Color::White();  // multiplies the sprite's pixels; alpha fades it
     bool flipX = false;
     bool flipY = false;

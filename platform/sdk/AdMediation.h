@@ -26,7 +26,17 @@ enum class ConsentDialogState { Unknown, Applies, DoesNotApply };
 const EnumInfo& DescribeEnum(ConsentDialogState);
 const char* ToString(ConsentDialogState state);
 
-enum class BannerPosition { TopLeft, TopCenter, TopRight, Centered, CenterLeft, CenterRight, BottomLeft, BottomCenter, BottomRight };
+enum class BannerPosition {
+    TopLeft,
+    TopCenter,
+    TopRight,
+    Centered,
+    CenterLeft,
+    CenterRight,
+    BottomLeft,
+    BottomCenter,
+    BottomRight
+};
 const char* ToString(BannerPosition position);
 
 enum class AdErrorCode { None, NoFill, NetworkFailure, NotInitialized, NotReady, AlreadyShowing, Internal };

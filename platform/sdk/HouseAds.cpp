@@ -49,7 +49,8 @@ void HouseAdSettings::Describe(TypeBuilder<HouseAdSettings>& t) {
 std::vector<std::string> HouseAdSettings::Problems() const {
     std::vector<std::string> out;
     auto seconds = [&](const char* name, float v) {
-        if (!(v >= 0) || !std::isfinite(v)) out.push_back(std::string(name) + " " + Number(v) + " is not a number of seconds >= 0");
+        if (!(v >= 0) || !std::isfinite(v))
+            out.push_back(std::string(name) + " " + Number(v) + " is not a number of seconds >= 0");
     };
     auto chance = [&](const char* name, float v) {
         if (!(v >= 0 && v <= 1)) out.push_back(std::string(name) + " " + Number(v) + " is outside [0, 1]");
@@ -59,7 +60,8 @@ std::vector<std::string> HouseAdSettings::Problems() const {
     seconds("closeDelay", closeDelay);
     chance("fillRate", fillRate);
     chance("failureRate", failureRate);
-    if (!(revenuePerImpression >= 0)) out.push_back("revenuePerImpression " + Number(revenuePerImpression) + " is negative");
+    if (!(revenuePerImpression >= 0))
+        out.push_back("revenuePerImpression " + Number(revenuePerImpression) + " is negative");
     if (rewardAmount < 0) out.push_back("rewardAmount " + Number(rewardAmount) + " is negative");
     return out;
 }
@@ -114,7 +116,8 @@ void HouseAdMediation::SetSettings(Ref<HouseAdSettings> settings) {
     m_settings = settings;
     if (HouseAdSettings* s = settings.Get())
         for (const std::string& p : s->Problems())
-            log::Warning("House ad settings '" + s->GetName() + "': " + p + "; the value is clamped into range");
+            log::Warning("House ad settings '" + s->GetName() + "': " + p +
+                         "; the value is clamped into range");
 }
 
 const HouseAdValues& HouseAdMediation::Values() const {
@@ -136,7 +139,8 @@ void HouseAdMediation::SetTestDeviceAdvertisingIds(std::vector<std::string> ids)
     m_testDevices.clear();
     for (std::string& id : ids) {
         if (!IsAdvertisingIdFormat(id)) {
-            log::Warning("House ads: test-device id '" + id + "' is not a 36-character hyphenated GUID; ignored");
+            log::Warning("House ads: test-device id '" + id +
+                         "' is not a 36-character hyphenated GUID; ignored");
             continue;
         }
         m_testDevices.push_back(std::move(id));
@@ -154,7 +158,8 @@ void HouseAdMediation::Later(double seconds, std::function<void()> work) {
     });
 }
 
-AdInfo HouseAdMediation::Info(AdFormat format, const std::string& adUnitId, const std::string& placement) const {
+AdInfo HouseAdMediation::Info(AdFormat format, const std::string& adUnitId,
+                              const std::string& placement) const {
     const HouseAdValues& v = Values();
     AdInfo info;
     info.format = format;
@@ -196,7 +201,8 @@ void HouseAdMediation::Initialize() {
 
 void HouseAdMediation::ShowMediationDebugger() {
     std::string text = "House ads mediation debugger: ";
-    text += m_init == Init::Done ? "initialised" : (m_init == Init::Starting ? "initialising" : "not initialised");
+    text += m_init == Init::Done ? "initialised"
+                                 : (m_init == Init::Starting ? "initialising" : "not initialised");
     text += m_key.empty() ? ", no SDK key" : ", SDK key set";
     text += ", " + std::to_string(m_testDevices.size()) + " test device(s)";
     for (const auto& [key, unit] : m_units) {
@@ -212,7 +218,8 @@ void HouseAdMediation::Load(AdFormat format, const std::string& adUnitId) {
     if (m_init == Init::NotStarted) {
         Verbose("load of " + UnitName(format, adUnitId) + " before Initialize");
         Later(0, [this, format, adUnitId] {
-            AdLoadFailure f{format, adUnitId, {AdErrorCode::NotInitialized, "house ads: Initialize was not called"}};
+            AdLoadFailure f{
+                format, adUnitId, {AdErrorCode::NotInitialized, "house ads: Initialize was not called"}};
             Events(format).loadFailed.Raise(f);
         });
         return;
@@ -272,7 +279,9 @@ void HouseAdMediation::Show(AdFormat format, const std::string& adUnitId, const 
     AdInfo info = Info(format, adUnitId, placement);
     auto fail = [&](AdErrorCode code) {
         Verbose("cannot show " + UnitName(format, adUnitId) + ": " + ToString(code));
-        Later(0, [this, info, code] { Events(info.format).displayFailed.Raise(AdDisplayFailure{info, {code, ToString(code)}}); });
+        Later(0, [this, info, code] {
+            Events(info.format).displayFailed.Raise(AdDisplayFailure{info, {code, ToString(code)}});
+        });
     };
     Unit& unit = m_units[{format, adUnitId}];
     Engine* engine = Engine::TryGet();

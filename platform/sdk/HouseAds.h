@@ -26,12 +26,12 @@ namespace engine {
 
 /// The authored values of the house-ad network.
 struct HouseAdValues {
-    float initDelay = 0.5f;   // real seconds from Initialize to initialised
-    float loadDelay = 1.0f;   // real seconds from a load request to its result
-    float fillRate = 1.0f;    // chance [0, 1] that a load that did not fail finds an ad
-    float failureRate = 0.0f;  // chance [0, 1] that a load fails as a network failure
-    float closeDelay = 5.0f;  // real seconds before the panel's close button appears
-    bool autoCloseWhenHeadless = true;  // headless runs close the panel as soon as they can
+    float initDelay = 0.5f;               // real seconds from Initialize to initialised
+    float loadDelay = 1.0f;               // real seconds from a load request to its result
+    float fillRate = 1.0f;                // chance [0, 1] that a load that did not fail finds an ad
+    float failureRate = 0.0f;             // chance [0, 1] that a load fails as a network failure
+    float closeDelay = 5.0f;              // real seconds before the panel's close button appears
+    bool autoCloseWhenHeadless = true;    // headless runs close the panel as soon as they can
     float revenuePerImpression = 0.001f;  // reported with every shown ad, in USD
     std::string networkName = "House";
     ConsentDialogState consentDialogState = ConsentDialogState::DoesNotApply;

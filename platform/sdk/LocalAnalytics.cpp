@@ -24,9 +24,9 @@ std::string FormatUtcTimestamp(std::chrono::system_clock::time_point time) {
     int millis = static_cast<int>(ms - static_cast<long long>(seconds) * 1000);
     std::tm utc{};
     gmtime_r(&seconds, &utc);
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
     return buffer;
 }
 
@@ -39,7 +39,8 @@ void LocalAnalytics::Initialize() {
     Append(Body({{"kind", "initialize"}}));
 }
 
-void LocalAnalytics::ProgressionEvent(ProgressionStatus status, const std::string& level, std::optional<int> score) {
+void LocalAnalytics::ProgressionEvent(ProgressionStatus status, const std::string& level,
+                                      std::optional<int> score) {
     nlohmann::ordered_json e{{"kind", "progression"}, {"status", ToString(status)}, {"level", level}};
     if (score) e["score"] = *score;
     Append(Body(e));
@@ -52,15 +53,12 @@ void LocalAnalytics::DesignEvent(const std::string& name, std::optional<float> v
 }
 
 void LocalAnalytics::AdImpression(const ImpressionReport& report) {
-    nlohmann::ordered_json e{{"kind", "ad_impression"},
-                             {"format", ToString(report.ad.format)},
-                             {"adUnitId", report.ad.adUnitId},
-                             {"network", report.ad.networkName},
-                             {"placement", report.ad.placement},
-                             {"revenue", std::isfinite(report.revenue) ? report.revenue : 0.0},
-                             {"currency", report.currency},
-                             {"precision", report.precision},
-                             {"country", report.countryCode}};
+    nlohmann::ordered_json e{
+        {"kind", "ad_impression"},          {"format", ToString(report.ad.format)},
+        {"adUnitId", report.ad.adUnitId},   {"network", report.ad.networkName},
+        {"placement", report.ad.placement}, {"revenue", std::isfinite(report.revenue) ? report.revenue : 0.0},
+        {"currency", report.currency},      {"precision", report.precision},
+        {"country", report.countryCode}};
     Append(Body(e));
 }
 

@@ -50,8 +50,8 @@ void RecordingAdMediation::SetBannerPosition(const std::string& adUnitId, Banner
 
 void RecordingAdMediation::SetBannerBackgroundColor(const std::string& adUnitId, Color color) {
     std::ostringstream s;
-    s << "SetBannerBackgroundColor(" << adUnitId << ", " << color.r << ", " << color.g << ", " << color.b << ", "
-      << color.a << ")";
+    s << "SetBannerBackgroundColor(" << adUnitId << ", " << color.r << ", " << color.g << ", " << color.b
+      << ", " << color.a << ")";
     Record(s.str());
 }
 
@@ -112,7 +112,8 @@ void RecordingAdMediation::FireHidden(AdFormat format, const std::string& adUnit
 }
 
 void RecordingAdMediation::FireRewardReceived(const std::string& adUnitId, std::string label, int amount) {
-    rewardedEvents.rewardReceived.Raise(AdReward{Info(AdFormat::Rewarded, adUnitId), std::move(label), amount});
+    rewardedEvents.rewardReceived.Raise(
+        AdReward{Info(AdFormat::Rewarded, adUnitId), std::move(label), amount});
 }
 
 void RecordingAdMediation::FireImpression(AdFormat format, const std::string& adUnitId, double revenue) {

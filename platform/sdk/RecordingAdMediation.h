@@ -49,7 +49,8 @@ public:
     void FireLoaded(AdFormat format, const std::string& adUnitId);
     void FireLoadFailed(AdFormat format, const std::string& adUnitId, AdErrorCode code = AdErrorCode::NoFill);
     void FireDisplayed(AdFormat format, const std::string& adUnitId);
-    void FireDisplayFailed(AdFormat format, const std::string& adUnitId, AdErrorCode code = AdErrorCode::Internal);
+    void FireDisplayFailed(AdFormat format, const std::string& adUnitId,
+                           AdErrorCode code = AdErrorCode::Internal);
     void FireClicked(AdFormat format, const std::string& adUnitId);
     void FireHidden(AdFormat format, const std::string& adUnitId);
     void FireRewardReceived(const std::string& adUnitId, std::string label = "reward", int amount = 1);

@@ -10,7 +10,8 @@ void RecordingAnalytics::Initialize() {
     m_calls.push_back("Initialize()");
 }
 
-void RecordingAnalytics::ProgressionEvent(ProgressionStatus status, const std::string& level, std::optional<int> score) {
+void RecordingAnalytics::ProgressionEvent(ProgressionStatus status, const std::string& level,
+                                          std::optional<int> score) {
     Record r;
     r.kind = Kind::Progression;
     r.status = status;
@@ -41,7 +42,8 @@ void RecordingAnalytics::AdImpression(const ImpressionReport& report) {
     r.impression = report;
     m_records.push_back(r);
     std::ostringstream call;
-    call << "AdImpression(" << ToString(report.ad.format) << ", " << report.ad.adUnitId << ", " << report.revenue << ")";
+    call << "AdImpression(" << ToString(report.ad.format) << ", " << report.ad.adUnitId << ", "
+         << report.revenue << ")";
     m_calls.push_back(call.str());
 }
 

@@ -40,7 +40,8 @@ void SetAnalytics(std::shared_ptr<engine::Analytics> analytics) { Slots().analyt
 ScopedAds::ScopedAds(std::shared_ptr<AdMediation> ads) : m_previous(Slots().ads) { SetAds(std::move(ads)); }
 ScopedAds::~ScopedAds() { SetAds(std::move(m_previous)); }
 
-ScopedAnalytics::ScopedAnalytics(std::shared_ptr<engine::Analytics> analytics) : m_previous(Slots().analytics) {
+ScopedAnalytics::ScopedAnalytics(std::shared_ptr<engine::Analytics> analytics)
+    : m_previous(Slots().analytics) {
     SetAnalytics(std::move(analytics));
 }
 ScopedAnalytics::~ScopedAnalytics() { SetAnalytics(std::move(m_previous)); }

@@ -27,7 +27,8 @@ void SdkDispatcher::Pump(double realDelta) {
         if (realDelta > 0) m_clock += realDelta;
         // 1 µs of slack: float frame times sum to a hair under whole seconds.
         const double now = m_clock + 1e-6;
-        auto split = std::stable_partition(m_items.begin(), m_items.end(), [&](const Item& i) { return i.due > now; });
+        auto split =
+            std::stable_partition(m_items.begin(), m_items.end(), [&](const Item& i) { return i.due > now; });
         due.assign(std::make_move_iterator(split), std::make_move_iterator(m_items.end()));
         m_items.erase(split, m_items.end());
     }

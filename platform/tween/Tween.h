@@ -27,7 +27,8 @@ namespace engine::tween {
 inline Tweens& Module() { return Engine::Get().Module<Tweens>(); }
 
 /// See Tweens::To.
-inline Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float seconds) {
+inline Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+                float seconds) {
     return Module().To(std::move(getter), std::move(setter), endValue, seconds);
 }
 inline Tween To(const Object& target, std::function<float()> getter, std::function<void(float)> setter,
@@ -39,7 +40,9 @@ inline Tween ToField(Object& target, std::string_view field, float endValue, flo
     return Module().ToField(target, field, endValue, seconds);
 }
 /// See Tweens::Fade.
-inline Tween Fade(Object& group, float endAlpha, float seconds) { return Module().Fade(group, endAlpha, seconds); }
+inline Tween Fade(Object& group, float endAlpha, float seconds) {
+    return Module().Fade(group, endAlpha, seconds);
+}
 /// See Tweens::ShakePosition.
 inline Tween ShakePosition(Transform& transform, const ShakeSettings& settings) {
     return Module().ShakePosition(transform, settings);

@@ -110,18 +110,21 @@ Sequence& Sequence::AppendInterval(float seconds) {
 Tweens::Tweens(Engine& engine) : m_engine(engine) {}
 Tweens::~Tweens() = default;
 
+std::uint32_t Tweens::Grow() {
+    if (m_size % kChunk == 0) m_chunks.push_back(std::make_unique<Entry[]>(kChunk));
+    return static_cast<std::uint32_t>(m_size++);
+}
+
 Tweens::Entry* Tweens::Resolve(const Tween& t) {
-    if (t.m_id == 0 || t.m_slot >= m_entries.size()) return nullptr;
-    Entry& e = m_entries[t.m_slot];
+    if (t.m_id == 0 || t.m_slot >= m_size) return nullptr;
+    Entry& e = At(t.m_slot);
     return e.id == t.m_id && e.running ? &e : nullptr;
 }
 
-const Tweens::Entry* Tweens::Resolve(const Tween& t) const {
-    return const_cast<Tweens*>(this)->Resolve(t);
-}
+const Tweens::Entry* Tweens::Resolve(const Tween& t) const { return const_cast<Tweens*>(this)->Resolve(t); }
 
 bool Tweens::Alive(std::uint32_t slot, std::uint64_t id) const {
-    return slot < m_entries.size() && m_entries[slot].id == id && m_entries[slot].running;
+    return slot < m_size && At(slot).id == id && At(slot).running;
 }
 
 Tween Tweens::Create(Kind kind, float duration) {
@@ -130,10 +133,9 @@ Tween Tweens::Create(Kind kind, float duration) {
         slot = m_free.back();
         m_free.pop_back();
     } else {
-        slot = static_cast<std::uint32_t>(m_entries.size());
-        m_entries.emplace_back();
+        slot = Grow();
     }
-    Entry& e = m_entries[slot];
+    Entry& e = At(slot);
     e.id = g_nextId.fetch_add(1, std::memory_order_relaxed);
     e.kind = kind;
     e.running = true;
@@ -143,9 +145,10 @@ Tween Tweens::Create(Kind kind, float duration) {
     return Tween(slot, e.id);
 }
 
-Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration) {
+Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+                 float duration) {
     Tween t = Create(Kind::Float, duration);
-    Entry& e = m_entries[t.m_slot];
+    Entry& e = At(t.m_slot);
     e.getter = std::move(getter);
     e.setter = std::move(setter);
     e.endValue = endValue;
@@ -178,7 +181,9 @@ Tween Tweens::ToField(Object& target, std::string_view field, float endValue, fl
         [address, value](float v) { value->SetNumber(address, v); }, endValue, duration);
 }
 
-Tween Tweens::Fade(Object& group, float endAlpha, float duration) { return ToField(group, "alpha", endAlpha, duration); }
+Tween Tweens::Fade(Object& group, float endAlpha, float duration) {
+    return ToField(group, "alpha", endAlpha, duration);
+}
 
 Tween Tweens::ShakePosition(Transform& transform, const ShakeSettings& settings) {
     return ShakeImpl(Kind::ShakePosition, transform, settings);
@@ -190,7 +195,7 @@ Tween Tweens::ShakeRotation(Transform& transform, const ShakeSettings& settings)
 
 Tween Tweens::ShakeImpl(Kind kind, Transform& transform, const ShakeSettings& settings) {
     Tween t = Create(kind, std::isfinite(settings.duration) ? settings.duration : 0.0f);
-    Entry& e = m_entries[t.m_slot];
+    Entry& e = At(t.m_slot);
     e.target = Ref<Object>(&transform.Owner());
     e.hasTarget = true;
     e.shake = std::make_unique<Shake>();
@@ -221,7 +226,7 @@ Tween Tweens::ShakeImpl(Kind kind, Transform& transform, const ShakeSettings& se
 
 Sequence Tweens::NewSequence() {
     Tween t = Create(Kind::Sequence, 0);
-    m_entries[t.m_slot].steps = std::make_unique<Steps>();
+    At(t.m_slot).steps = std::make_unique<Steps>();
     return Sequence(t.m_slot, t.m_id);
 }
 
@@ -264,7 +269,8 @@ void Tweens::Append(const Sequence& s, const Tween& step) {
     if (!seq || seq->kind != Kind::Sequence) return;
     Entry* child = Resolve(step);
     if (!child || child == seq || child->inSequence) {
-        log::Warning("Tween: a sequence step must be a running tween that is not in a sequence yet; step ignored");
+        log::Warning(
+            "Tween: a sequence step must be a running tween that is not in a sequence yet; step ignored");
         return;
     }
     child->inSequence = true;
@@ -309,11 +315,27 @@ void Tweens::Advance() {
     const double real = time.RealDelta();
     // Tweens created while this runs (in slots beyond n, or in freed slots) carry this frame's
     // number and wait for the next frame.
-    const std::size_t n = m_entries.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Entry& e = m_entries[i];
-        if (!e.running || e.inSequence || e.createdFrame == frame) continue;
-        AdvanceEntry(static_cast<std::uint32_t>(i), e.realTime ? real : scaled);
+    const std::size_t n = m_size;
+    for (std::size_t base = 0; base < n; base += kChunk) {
+        Entry* chunk = m_chunks[base / kChunk].get();
+        const std::size_t count = std::min(kChunk, n - base);
+        for (std::size_t j = 0; j < count; ++j) {
+            Entry& e = chunk[j];
+            if (!e.running || e.inSequence || e.createdFrame == frame) continue;
+            const double dt = e.realTime ? real : scaled;
+            // The common case inline: a started float tween without a target, not ending now.
+            // Its setter may end it; the entry's storage outlives this walk either way.
+            if (e.kind == Kind::Float && e.started && !e.hasTarget &&
+                e.elapsed + dt < static_cast<double>(e.duration) - kEndTolerance) {
+                e.elapsed += dt;
+                if (e.setter) {
+                    float p = Evaluate(e.ease, static_cast<float>(e.elapsed / e.duration));
+                    e.setter(e.startValue + (e.endValue - e.startValue) * p);
+                }
+                continue;
+            }
+            AdvanceEntry(static_cast<std::uint32_t>(base + j), dt);
+        }
     }
 }
 
@@ -362,7 +384,7 @@ void Tweens::Apply(Entry& e, double elapsed) {
 }
 
 double Tweens::AdvanceEntry(std::uint32_t slot, double dt) {
-    Entry& e = m_entries[slot];
+    Entry& e = At(slot);
     const std::uint64_t id = e.id;
     if (TargetDead(e)) {
         KillEntry(slot);
@@ -390,7 +412,7 @@ double Tweens::AdvanceEntry(std::uint32_t slot, double dt) {
     double remaining = dt;
     for (;;) {
         if (!Alive(slot, id)) return 0;
-        Steps& st = *m_entries[slot].steps;
+        Steps& st = *At(slot).steps;
         if (st.current >= st.steps.size()) {
             Finish(slot, true);
             return remaining;
@@ -412,7 +434,7 @@ double Tweens::AdvanceEntry(std::uint32_t slot, double dt) {
                     return -2;
                 }
                 remaining = r;
-                ++m_entries[slot].steps->current;
+                ++At(slot).steps->current;
                 continue;
             }
             case Steps::Kind::Callback: {
@@ -436,7 +458,7 @@ double Tweens::AdvanceEntry(std::uint32_t slot, double dt) {
 // --- ending --------------------------------------------------------------------------------
 
 void Tweens::Finish(std::uint32_t slot, bool withCallbacks) {
-    Entry& e = m_entries[slot];
+    Entry& e = At(slot);
     if (!e.running) return;
     e.running = false;
     --m_running;
@@ -453,7 +475,7 @@ void Tweens::Complete(const Tween& t, bool withCallbacks) {
 }
 
 void Tweens::CompleteEntry(std::uint32_t slot, bool withCallbacks) {
-    Entry& e = m_entries[slot];
+    Entry& e = At(slot);
     const std::uint64_t id = e.id;
     if (!e.running || e.completing) return;  // a callback completing its own tween again
     if (TargetDead(e)) {
@@ -479,14 +501,14 @@ void Tweens::CompleteEntry(std::uint32_t slot, bool withCallbacks) {
     }
     for (;;) {
         if (!Alive(slot, id)) return;
-        Steps& st = *m_entries[slot].steps;
+        Steps& st = *At(slot).steps;
         if (st.current >= st.steps.size()) break;
         Steps::Step step = st.steps[st.current];
         ++st.current;
         switch (step.kind) {
             case Steps::Kind::Tween:
                 if (Alive(step.slot, step.id)) {
-                    if (TargetDead(m_entries[step.slot])) {
+                    if (TargetDead(At(step.slot))) {
                         KillEntry(slot);
                         return;
                     }
@@ -509,7 +531,7 @@ void Tweens::Kill(const Tween& t) {
 }
 
 void Tweens::KillEntry(std::uint32_t slot) {
-    Entry& e = m_entries[slot];
+    Entry& e = At(slot);
     if (!e.running) return;
     e.running = false;
     --m_running;
@@ -524,7 +546,7 @@ void Tweens::Release(std::uint32_t slot) {
         m_released.push_back(slot);
         return;
     }
-    m_entries[slot] = Entry{};
+    At(slot) = Entry{};
     m_free.push_back(slot);
 }
 
@@ -532,7 +554,7 @@ void Tweens::FlushReleased() {
     std::vector<std::uint32_t> slots;
     slots.swap(m_released);
     for (std::uint32_t slot : slots) {
-        m_entries[slot] = Entry{};
+        At(slot) = Entry{};
         m_free.push_back(slot);
     }
 }
@@ -546,8 +568,8 @@ bool Tweens::Matches(const Entry& e, const Object* target) const {
 int Tweens::ForTarget(const Object* target, bool complete, bool withCallbacks) {
     if (!target) return 0;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> found;
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        if (Matches(m_entries[i], target)) found.emplace_back(m_entries[i].id, static_cast<std::uint32_t>(i));
+    for (std::size_t i = 0; i < m_size; ++i)
+        if (Matches(At(i), target)) found.emplace_back(At(i).id, static_cast<std::uint32_t>(i));
     std::sort(found.begin(), found.end());  // ids grow with creation
     CallScope scope(*this);
     int count = 0;
@@ -563,7 +585,9 @@ int Tweens::ForTarget(const Object* target, bool complete, bool withCallbacks) {
     return count;
 }
 
-int Tweens::CompleteAll(const Object& target, bool withCallbacks) { return ForTarget(&target, true, withCallbacks); }
+int Tweens::CompleteAll(const Object& target, bool withCallbacks) {
+    return ForTarget(&target, true, withCallbacks);
+}
 int Tweens::CompleteAll(const Transform& transform, bool withCallbacks) {
     return ForTarget(&transform.Owner(), true, withCallbacks);
 }
@@ -573,15 +597,15 @@ int Tweens::KillAll(const Transform& transform) { return ForTarget(&transform.Ow
 int Tweens::KillAll() {
     CallScope scope(*this);
     int count = 0;
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].running && !m_entries[i].inSequence) {
+    for (std::size_t i = 0; i < m_size; ++i) {
+        if (At(i).running && !At(i).inSequence) {
             KillEntry(static_cast<std::uint32_t>(i));
             ++count;
         }
     }
     // Steps of sequences went with their sequences; anything left was orphaned.
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].running) KillEntry(static_cast<std::uint32_t>(i));
+    for (std::size_t i = 0; i < m_size; ++i)
+        if (At(i).running) KillEntry(static_cast<std::uint32_t>(i));
     return count;
 }
 

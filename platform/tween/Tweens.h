@@ -20,7 +20,6 @@
 // Main thread only.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -112,7 +111,8 @@ public:
     /// A float tween: at its first advance it reads `getter` (none: 0) as its start value, then
     /// passes start + (end - start) × ease(progress) to `setter` every frame, and exactly
     /// `endValue` when it ends. `duration` in seconds; negative values are taken as 0.
-    Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration);
+    Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+             float duration);
     /// The same with a target (see SetTarget).
     Tween To(const Object& target, std::function<float()> getter, std::function<void(float)> setter,
              float endValue, float duration);
@@ -167,7 +167,7 @@ private:
         std::uint64_t id = 0;  // 0: free slot
         Kind kind = Kind::Float;
         bool running = false;
-        bool started = false;   // start value read
+        bool started = false;  // start value read
         bool realTime = false;
         bool hasTarget = false;
         bool inSequence = false;  // advanced by its sequence only
@@ -214,8 +214,15 @@ private:
         Tweens& tweens;
     };
 
+    // Entries live in fixed chunks, so references stay valid while callbacks add tweens.
+    static constexpr std::size_t kChunk = 256;
+    Entry& At(std::size_t slot) { return m_chunks[slot / kChunk][slot % kChunk]; }
+    const Entry& At(std::size_t slot) const { return m_chunks[slot / kChunk][slot % kChunk]; }
+    std::uint32_t Grow();
+
     Engine& m_engine;
-    std::deque<Entry> m_entries;  // a deque: references stay valid while callbacks add tweens
+    std::vector<std::unique_ptr<Entry[]>> m_chunks;
+    std::size_t m_size = 0;  // slots in use or free
     std::vector<std::uint32_t> m_free;
     std::vector<std::uint32_t> m_released;
     std::size_t m_running = 0;

@@ -8,8 +8,8 @@ using namespace engine;
 
 namespace {
 
-constexpr PrimitiveMesh kAll[] = {PrimitiveMesh::Cube,    PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
-                                  PrimitiveMesh::Cone,    PrimitiveMesh::Capsule, PrimitiveMesh::Plane,
+constexpr PrimitiveMesh kAll[] = {PrimitiveMesh::Cube, PrimitiveMesh::Sphere,  PrimitiveMesh::Cylinder,
+                                  PrimitiveMesh::Cone, PrimitiveMesh::Capsule, PrimitiveMesh::Plane,
                                   PrimitiveMesh::Quad};
 
 }  // namespace
@@ -88,8 +88,10 @@ TEST(PrimitiveMeshes, CapsuleVerticesAreHalfAUnitFromItsAxisSegment) {
 }
 
 TEST(PrimitiveMeshes, PlaneFacesUpAndQuadFacesTheCamera) {
-    for (const MeshVertex& v : GetPrimitiveMesh(PrimitiveMesh::Plane).vertices) EXPECT_EQ(v.normal, Vec3::Up());
-    for (const MeshVertex& v : GetPrimitiveMesh(PrimitiveMesh::Quad).vertices) EXPECT_EQ(v.normal, Vec3::Back());
+    for (const MeshVertex& v : GetPrimitiveMesh(PrimitiveMesh::Plane).vertices)
+        EXPECT_EQ(v.normal, Vec3::Up());
+    for (const MeshVertex& v : GetPrimitiveMesh(PrimitiveMesh::Quad).vertices)
+        EXPECT_EQ(v.normal, Vec3::Back());
 }
 
 TEST(PrimitiveMeshes, NamesAreFoundWithoutRegardToCase) {

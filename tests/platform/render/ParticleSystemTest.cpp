@@ -96,7 +96,8 @@ TEST_F(Particles, EmissionStaysInsideTheSpreadCone) {
         p.startLifetime = 10;
     });
     float widest = 0;
-    for (const Particle& p : ps.Particles()) widest = std::max(widest, Vec3::Angle(Vec3::Forward(), p.velocity));
+    for (const Particle& p : ps.Particles())
+        widest = std::max(widest, Vec3::Angle(Vec3::Forward(), p.velocity));
     EXPECT_LE(widest, 30.0f + 1e-3f);
     EXPECT_GT(widest, 20.0f) << "and fills it";
 }

@@ -8,10 +8,11 @@ using namespace engine;
 
 namespace {
 
-constexpr Ease kAll[] = {Ease::Linear,     Ease::InQuad,    Ease::OutQuad,      Ease::InOutQuad, Ease::InCubic,
-                         Ease::OutCubic,   Ease::InOutCubic, Ease::InSine,      Ease::OutSine,   Ease::InOutSine,
-                         Ease::InBack,     Ease::OutBack,   Ease::InOutBack,    Ease::InElastic, Ease::OutElastic,
-                         Ease::InOutElastic, Ease::InBounce, Ease::OutBounce,   Ease::InOutBounce};
+constexpr Ease kAll[] = {Ease::Linear,    Ease::InQuad,    Ease::OutQuad,    Ease::InOutQuad,
+                         Ease::InCubic,   Ease::OutCubic,  Ease::InOutCubic, Ease::InSine,
+                         Ease::OutSine,   Ease::InOutSine, Ease::InBack,     Ease::OutBack,
+                         Ease::InOutBack, Ease::InElastic, Ease::OutElastic, Ease::InOutElastic,
+                         Ease::InBounce,  Ease::OutBounce, Ease::InOutBounce};
 
 }  // namespace
 
@@ -38,12 +39,20 @@ TEST(Easing, KnownValuesAtTheMiddle) {
         float expected;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.25f, 0.25f},   {Ease::OutQuad, 0.5f, 0.75f},  {Ease::InQuad, 0.5f, 0.25f},
-        {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InOutQuad, 0.5f, 0.5f}, {Ease::OutCubic, 0.5f, 0.875f},
-        {Ease::InCubic, 0.5f, 0.125f},  {Ease::InOutSine, 0.5f, 0.5f}, {Ease::OutSine, 0.5f, std::sqrt(0.5f)},
-        {Ease::OutBounce, 0.5f, 0.765625f}, {Ease::InOutBounce, 0.5f, 0.5f},
+        {Ease::Linear, 0.25f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InOutQuad, 0.5f, 0.5f},
+        {Ease::OutCubic, 0.5f, 0.875f},
+        {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::InOutSine, 0.5f, 0.5f},
+        {Ease::OutSine, 0.5f, std::sqrt(0.5f)},
+        {Ease::OutBounce, 0.5f, 0.765625f},
+        {Ease::InOutBounce, 0.5f, 0.5f},
     };
-    for (const Case& c : cases) EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5f) << static_cast<int>(c.ease);
+    for (const Case& c : cases)
+        EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5f) << static_cast<int>(c.ease);
 }
 
 TEST(Easing, BackAndElasticCurvesOvershoot) {

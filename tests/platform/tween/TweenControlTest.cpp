@@ -82,7 +82,8 @@ TEST_F(TweenControl, DefaultHandleAndHandlesAfterTheEngineAreDead) {
     Tween kept;
     {
         TestWorld other{0.1f};
-        kept = tween::To(nullptr, [](float) {}, 1, 5);
+        kept = tween::To(
+            nullptr, [](float) {}, 1, 5);
         EXPECT_TRUE(kept.IsRunning());
     }
     EXPECT_FALSE(kept.IsRunning()) << "a handle from an engine that is gone never resolves";
@@ -92,10 +93,13 @@ TEST_F(TweenControl, DefaultHandleAndHandlesAfterTheEngineAreDead) {
 TEST_F(TweenControl, SetterThatKillsItsOwnTweenEndsItSafely) {
     Tween t;
     int calls = 0;
-    t = tween::To(nullptr, [&](float) {
-        ++calls;
-        t.Kill();
-    }, 1, 1);
+    t = tween::To(
+        nullptr,
+        [&](float) {
+            ++calls;
+            t.Kill();
+        },
+        1, 1);
     w.Step(5);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(t.IsRunning());
@@ -106,10 +110,14 @@ TEST_F(TweenControl, SetterThatCompletesItsOwnTweenIsNotReentered) {
     Tween t;
     int calls = 0;
     int done = 0;
-    t = tween::To(nullptr, [&](float) {
-        ++calls;
-        t.Complete();
-    }, 1, 1).OnComplete([&] { ++done; });
+    t = tween::To(
+            nullptr,
+            [&](float) {
+                ++calls;
+                t.Complete();
+            },
+            1, 1)
+            .OnComplete([&] { ++done; });
     w.Step(3);
     EXPECT_EQ(calls, 2) << "the frame's value, then the end value";
     EXPECT_EQ(done, 1);
@@ -120,7 +128,8 @@ TEST_F(TweenControl, CompletionCallbackMayStartTheNextTween) {
     std::vector<float> seen;
     Tween second;
     MakeTween(1, 0.2f).OnComplete([&] {
-        second = tween::To([] { return 10.0f; }, [&](float v) { seen.push_back(v); }, 20, 0.2f).SetEase(Ease::Linear);
+        second = tween::To([] { return 10.0f; }, [&](float v) { seen.push_back(v); }, 20, 0.2f)
+                     .SetEase(Ease::Linear);
     });
     w.Step(2);
     EXPECT_TRUE(second.IsRunning());
@@ -134,10 +143,15 @@ TEST_F(TweenControl, CompletionCallbackMayStartTheNextTween) {
 TEST_F(TweenControl, ManyTweensCreatedAndKilledInsideCallbacksKeepCountsRight) {
     std::vector<Tween> made;
     for (int i = 0; i < 20; ++i) {
-        tween::To(nullptr, [&made](float) {
-            for (int k = 0; k < 5; ++k) made.push_back(tween::To(nullptr, [](float) {}, 1, 10));
-            if (made.size() > 10) made[made.size() - 7].Kill();
-        }, 1, 0.1f);
+        tween::To(
+            nullptr,
+            [&made](float) {
+                for (int k = 0; k < 5; ++k)
+                    made.push_back(tween::To(
+                        nullptr, [](float) {}, 1, 10));
+                if (made.size() > 10) made[made.size() - 7].Kill();
+            },
+            1, 0.1f);
     }
     w.Step(3);
     std::size_t alive = 0;

@@ -31,7 +31,9 @@ void ToggleFade(FadePanel& group, bool visible, float seconds) {
         tween::Fade(group, 1, seconds);
     } else {
         SceneObject* owner = &group.Owner();
-        tween::NewSequence().Append(tween::Fade(group, 0, seconds)).AppendCallback([owner] { owner->SetActive(false); });
+        tween::NewSequence().Append(tween::Fade(group, 0, seconds)).AppendCallback([owner] {
+            owner->SetActive(false);
+        });
     }
 }
 
@@ -40,9 +42,9 @@ void ToggleFade(FadePanel& group, bool visible, float seconds) {
 TEST_F(TweenSequence, CallbackRunsInTheFrameTheTweenBeforeItEnds) {
     float v = 0;
     Sequence s = tween::NewSequence();
-    s.Append(tween::To(nullptr, [&](float x) { v = x; }, 1, 0.5f)).AppendCallback([&] {
-        journal.push_back("callback at " + std::to_string(v));
-    });
+    s.Append(tween::To(
+                 nullptr, [&](float x) { v = x; }, 1, 0.5f))
+        .AppendCallback([&] { journal.push_back("callback at " + std::to_string(v)); });
     w.Step(4);
     EXPECT_TRUE(journal.empty());
     EXPECT_TRUE(s.IsRunning());
@@ -54,7 +56,9 @@ TEST_F(TweenSequence, CallbackRunsInTheFrameTheTweenBeforeItEnds) {
 TEST_F(TweenSequence, StepsRunOneAfterAnotherAndLeftoverTimeCarriesOn) {
     float a = 0, b = 0;
     Sequence s = tween::NewSequence();
-    s.Append(tween::To(nullptr, [&](float x) { a = x; }, 1, 0.25f).SetEase(Ease::Linear))
+    s.Append(tween::To(
+                 nullptr, [&](float x) { a = x; }, 1, 0.25f)
+                 .SetEase(Ease::Linear))
         .Append(tween::To([] { return 0.0f; }, [&](float x) { b = x; }, 1, 0.5f).SetEase(Ease::Linear));
     EXPECT_FLOAT_EQ(s.Duration(), 0.75f);
     w.Step(3);  // 0.3 s: the first step ended at 0.25, the second has run 0.05
@@ -76,7 +80,9 @@ TEST_F(TweenSequence, IntervalWaitsBetweenSteps) {
 
 TEST_F(TweenSequence, AStepDoesNotAdvanceOnItsOwn) {
     float v = 0;
-    Tween step = tween::To(nullptr, [&](float x) { v = x; }, 1, 0.2f).SetEase(Ease::Linear);
+    Tween step = tween::To(
+                     nullptr, [&](float x) { v = x; }, 1, 0.2f)
+                     .SetEase(Ease::Linear);
     Sequence s = tween::NewSequence();
     s.AppendInterval(0.5f).Append(step);
     w.Step(3);
@@ -89,7 +95,9 @@ TEST_F(TweenSequence, AStepDoesNotAdvanceOnItsOwn) {
 TEST_F(TweenSequence, CompleteWithCallbacksRunsEveryRemainingStepInOrder) {
     float v = 0;
     Sequence s = tween::NewSequence();
-    s.Append(tween::To(nullptr, [&](float x) { v = x; }, 3, 1).OnComplete([&] { journal.push_back("tween"); }))
+    s.Append(tween::To(
+                 nullptr, [&](float x) { v = x; }, 3, 1)
+                 .OnComplete([&] { journal.push_back("tween"); }))
         .AppendCallback([&] { journal.push_back("callback"); });
     s.OnComplete([&] { journal.push_back("sequence"); });
     w.Step();
@@ -102,7 +110,9 @@ TEST_F(TweenSequence, CompleteWithCallbacksRunsEveryRemainingStepInOrder) {
 TEST_F(TweenSequence, CompleteWithoutCallbacksAppliesEndsButSkipsAppendedCallbacks) {
     float v = 0;
     Sequence s = tween::NewSequence();
-    s.Append(tween::To(nullptr, [&](float x) { v = x; }, 3, 1)).AppendCallback([&] { journal.push_back("callback"); });
+    s.Append(tween::To(
+                 nullptr, [&](float x) { v = x; }, 3, 1))
+        .AppendCallback([&] { journal.push_back("callback"); });
     s.Complete(false);
     EXPECT_EQ(v, 3.0f);
     EXPECT_TRUE(journal.empty());
@@ -110,7 +120,8 @@ TEST_F(TweenSequence, CompleteWithoutCallbacksAppliesEndsButSkipsAppendedCallbac
 
 TEST_F(TweenSequence, KillStopsTheSequenceAndItsSteps) {
     float v = 0;
-    Tween step = tween::To(nullptr, [&](float x) { v = x; }, 1, 1);
+    Tween step = tween::To(
+        nullptr, [&](float x) { v = x; }, 1, 1);
     Sequence s = tween::NewSequence();
     s.Append(step).AppendCallback([&] { journal.push_back("callback"); });
     w.Step(2);
@@ -127,7 +138,8 @@ TEST_F(TweenSequence, BadStepsAreRefusedWithAWarning) {
     log.SetEcho(false);
     Sequence s = tween::NewSequence();
     Tween dead;
-    Tween t = tween::To(nullptr, [](float) {}, 1, 1);
+    Tween t = tween::To(
+        nullptr, [](float) {}, 1, 1);
     s.Append(dead).Append(s).Append(t);
     Sequence other = tween::NewSequence();
     other.Append(t);  // already a step of s

@@ -13,7 +13,9 @@ class Gauge : public Component {
 public:
     float level = 0;
     int level2 = 0;
-    static void Describe(TypeBuilder<Gauge>& t) { t.Field("level", &Gauge::level).Field("count", &Gauge::level2); }
+    static void Describe(TypeBuilder<Gauge>& t) {
+        t.Field("level", &Gauge::level).Field("count", &Gauge::level2);
+    }
 };
 ENGINE_DEFINE_TYPE(Gauge)
 
@@ -29,10 +31,14 @@ TEST_F(TweenTarget, TweenOfADestroyedTargetDiesQuietly) {
     Gauge& g = o.AddComponent<Gauge>();
     int setterCalls = 0, completions = 0;
     Gauge* raw = &g;
-    Tween t = tween::To(g, [raw] { return raw->level; }, [raw, &setterCalls](float v) {
-        raw->level = v;  // would touch freed memory if it ran after the destruction
-        ++setterCalls;
-    }, 1, 1).OnComplete([&] { ++completions; });
+    Tween t = tween::To(
+                  g, [raw] { return raw->level; },
+                  [raw, &setterCalls](float v) {
+                      raw->level = v;  // would touch freed memory if it ran after the destruction
+                      ++setterCalls;
+                  },
+                  1, 1)
+                  .OnComplete([&] { ++completions; });
     w.Step(2);
     EXPECT_EQ(setterCalls, 2);
     w.World().Destroy(o);
@@ -48,7 +54,9 @@ TEST_F(TweenTarget, TweenOfADestroyedTargetDiesQuietly) {
 TEST_F(TweenTarget, CompletingATweenOfADestroyedTargetCallsNothing) {
     SceneObject& o = w.World().CreateObject("gauge");
     int calls = 0;
-    Tween t = tween::To(o, nullptr, [&](float) { ++calls; }, 1, 1).OnComplete([&] { ++calls; });
+    Tween t = tween::To(
+                  o, nullptr, [&](float) { ++calls; }, 1, 1)
+                  .OnComplete([&] { ++calls; });
     w.World().Destroy(o);
     w.Step();  // applied once in the frame of destruction, then the object is gone
     int before = calls;
@@ -62,9 +70,14 @@ TEST_F(TweenTarget, CompleteAllReachesOnlyTheTweensOfThatTarget) {
     SceneObject& b = w.World().CreateObject("b");
     std::vector<std::string> order;
     float va = 0, vb = 0;
-    tween::To(a, nullptr, [&](float v) { va = v; }, 1, 5).OnComplete([&] { order.push_back("a1"); });
-    tween::To(a, nullptr, [&](float v) { va = v; }, 2, 5).OnComplete([&] { order.push_back("a2"); });
-    Tween other = tween::To(b, nullptr, [&](float v) { vb = v; }, 3, 5);
+    tween::To(
+        a, nullptr, [&](float v) { va = v; }, 1, 5)
+        .OnComplete([&] { order.push_back("a1"); });
+    tween::To(
+        a, nullptr, [&](float v) { va = v; }, 2, 5)
+        .OnComplete([&] { order.push_back("a2"); });
+    Tween other = tween::To(
+        b, nullptr, [&](float v) { vb = v; }, 3, 5);
     w.Step();
     EXPECT_EQ(tween::CompleteAll(a), 2);
     EXPECT_EQ(order, (std::vector<std::string>{"a1", "a2"})) << "in order of creation";
@@ -78,7 +91,9 @@ TEST_F(TweenTarget, CompleteAllWithoutCallbacksAppliesTheEnds) {
     SceneObject& a = w.World().CreateObject("a");
     float v = 0;
     int calls = 0;
-    tween::To(a, nullptr, [&](float x) { v = x; }, 6, 5).OnComplete([&] { ++calls; });
+    tween::To(
+        a, nullptr, [&](float x) { v = x; }, 6, 5)
+        .OnComplete([&] { ++calls; });
     EXPECT_EQ(tween::CompleteAll(a, false), 1);
     EXPECT_EQ(v, 6.0f);
     EXPECT_EQ(calls, 0);
@@ -87,7 +102,9 @@ TEST_F(TweenTarget, CompleteAllWithoutCallbacksAppliesTheEnds) {
 TEST_F(TweenTarget, KillAllOfATargetLeavesItsValues) {
     SceneObject& a = w.World().CreateObject("a");
     float v = 0;
-    tween::To(a, nullptr, [&](float x) { v = x; }, 6, 1).SetEase(Ease::Linear);
+    tween::To(
+        a, nullptr, [&](float x) { v = x; }, 6, 1)
+        .SetEase(Ease::Linear);
     w.Step(5);
     EXPECT_EQ(tween::KillAll(a), 1);
     w.Step(10);

@@ -17,7 +17,9 @@ public:
         if (made.IsRunning() || !out) return;
         float* target = out;
         out = nullptr;
-        made = tween::To(nullptr, [target](float v) { *target = v; }, 1, 1).SetEase(Ease::Linear);
+        made = tween::To(
+                   nullptr, [target](float v) { *target = v; }, 1, 1)
+                   .SetEase(Ease::Linear);
     }
 };
 ENGINE_DEFINE_TYPE(TweenMaker)
@@ -29,10 +31,12 @@ protected:
     int sets = 0;
 
     Tween MakeTween(float end, float seconds) {
-        return tween::To([this] { return value; }, [this](float v) {
-            value = v;
-            ++sets;
-        }, end, seconds);
+        return tween::To([this] { return value; },
+                         [this](float v) {
+                             value = v;
+                             ++sets;
+                         },
+                         end, seconds);
     }
 };
 
@@ -76,8 +80,13 @@ TEST_F(TweenTiming, StartValueIsReadFromTheGetterAtTheFirstAdvance) {
 
 TEST_F(TweenTiming, ScaledTweenFollowsTheTimeScaleAndRealTweenDoesNot) {
     float scaled = 0, real = 0;
-    tween::To(nullptr, [&](float v) { scaled = v; }, 1, 1).SetEase(Ease::Linear);
-    tween::To(nullptr, [&](float v) { real = v; }, 1, 1).SetEase(Ease::Linear).SetRealTime();
+    tween::To(
+        nullptr, [&](float v) { scaled = v; }, 1, 1)
+        .SetEase(Ease::Linear);
+    tween::To(
+        nullptr, [&](float v) { real = v; }, 1, 1)
+        .SetEase(Ease::Linear)
+        .SetRealTime();
     w.Time().SetTimeScale(0);
     w.Step(5);
     EXPECT_EQ(scaled, 0.0f);
@@ -131,7 +140,8 @@ TEST_F(TweenTiming, NegativeOrNotANumberDurationIsTakenAsZero) {
 TEST(TweenTimingFine, FiftyFramesOfTwoHundredthsEndAOneSecondTween) {
     TestWorld fine{0.02f};
     float v = 0;
-    Tween t = tween::To(nullptr, [&](float x) { v = x; }, 1, 1);
+    Tween t = tween::To(
+        nullptr, [&](float x) { v = x; }, 1, 1);
     fine.Step(49);
     EXPECT_TRUE(t.IsRunning());
     fine.Step();
