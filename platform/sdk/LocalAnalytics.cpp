@@ -24,7 +24,7 @@ std::string FormatUtcTimestamp(std::chrono::system_clock::time_point time) {
     int millis = static_cast<int>(ms - static_cast<long long>(seconds) * 1000);
     std::tm utc{};
     gmtime_r(&seconds, &utc);
-    char buffer[64];
+    char buffer[128];  // room for any int the format could print
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
     return buffer;

@@ -1,5 +1,7 @@
 #include "platform/sdk/Sdk.h"
 
+#include "platform/store/DataDir.h"
+
 namespace engine::sdk {
 namespace {
 
@@ -23,7 +25,8 @@ std::shared_ptr<AdMediation> CurrentAds() {
 
 std::shared_ptr<engine::Analytics> CurrentAnalytics() {
     Installed& s = Slots();
-    if (!s.analytics) s.analytics = std::make_shared<LocalAnalytics>();
+    // The built-in sink writes analytics.jsonl into the user's data folder.
+    if (!s.analytics) s.analytics = std::make_shared<LocalAnalytics>(UserDataDir());
     return s.analytics;
 }
 
