@@ -100,6 +100,8 @@ public:
     bool GetMouseButtonUp(MouseButton b) const { return GetMouseButtonUp(static_cast<int>(b)); }
     /// Pixels, screen space.
     Vec2 MousePosition() const { return m_mousePosition; }
+    /// A phone has no mouse: its position then means nothing, whatever a backend reports.
+    bool MousePresent() const { return !IsMobile(); }
     /// Wheel notches this frame; +y away from the user.
     Vec2 MouseScrollDelta() const { return m_scroll; }
 

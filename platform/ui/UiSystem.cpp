@@ -223,7 +223,10 @@ SceneObject* UiSystem::HitTest(Vec2 screenPoint) {
     return i < 0 ? nullptr : m_nodes[static_cast<std::size_t>(i)].object;
 }
 
-bool UiSystem::IsPointerOverUi() { return HitTest(Input::Of(m_engine).MousePosition()) != nullptr; }
+bool UiSystem::IsPointerOverUi() {
+    const Input& in = Input::Of(m_engine);
+    return in.MousePresent() && HitTest(in.MousePosition()) != nullptr;
+}
 
 bool UiSystem::IsPointerOverUi(int fingerId) {
     const Touch* t = Input::Of(m_engine).FindTouch(fingerId);
@@ -257,15 +260,18 @@ void UiSystem::PointerCanceled(int pointer) {
 
 void UiSystem::AfterPhysics() {
     const Input& in = Input::Of(m_engine);
-    bool events = in.GetMouseButtonDown(0) || in.GetMouseButtonUp(0);
+    const bool mouse = in.MousePresent();
+    const bool mouseDown = mouse && in.GetMouseButtonDown(0);
+    const bool mouseUp = mouse && in.GetMouseButtonUp(0);
+    bool events = mouseDown || mouseUp;
     for (const Touch& t : in.Touches())
         events = events || t.phase == TouchPhase::Began || t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     if (!events) return;
 
     Layout();
     m_clicks.clear();
-    if (in.GetMouseButtonDown(0)) PointerPressed(-1, in.MousePosition());
-    if (in.GetMouseButtonUp(0)) PointerReleased(-1, in.MousePosition(), m_clicks);
+    if (mouseDown) PointerPressed(-1, in.MousePosition());
+    if (mouseUp) PointerReleased(-1, in.MousePosition(), m_clicks);
     for (const Touch& t : in.Touches()) {
         switch (t.phase) {
             case TouchPhase::Began: PointerPressed(t.fingerId, t.position); break;

@@ -82,3 +82,21 @@ TEST_F(PointerOverUi, ADestroyedCanvasIsForgotten) {
     EXPECT_FALSE(ui.IsPointerOverUi());
     EXPECT_TRUE(ui.BuildDrawList().quads.empty());
 }
+
+TEST_F(PointerOverUi, APhoneHasNoMouseSoOnlyTouchesCount) {
+    int clicks = 0;
+    Button("corner", {0, 0}, {100, 100}, clicks);  // where a phone's idle mouse position lies
+    OverridePlatform(PlatformKind::Android);
+    script.SetMousePosition({0, 0});
+    w.Step();
+    EXPECT_FALSE(ui.IsPointerOverUi());
+    MouseClick({50, 50});
+    EXPECT_EQ(clicks, 0);
+
+    script.BeginTouch(0, {50, 50});
+    w.Step();
+    EXPECT_TRUE(ui.IsPointerOverUi(0));
+    script.EndTouch(0);
+    w.Step();
+    EXPECT_EQ(clicks, 1);
+}
