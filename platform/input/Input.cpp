@@ -111,8 +111,8 @@ void Input::SetScreenSize(int width, int height) {
     m_screenHeight = height;
 }
 
-PointerState Input::PrimaryPointer() const {
-    PointerState p;
+InputPointer Input::PrimaryPointer() const {
+    InputPointer p;
     if (IsMobile()) {
         if (m_touches.empty()) return p;
         const Touch& t = m_touches.front();

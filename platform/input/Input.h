@@ -62,7 +62,7 @@ public:
 
 /// The one pointer that world taps follow: the first touch on a mobile platform, the primary
 /// mouse button elsewhere.
-struct PointerState {
+struct InputPointer {
     bool present = false;   // mobile: a touch exists; desktop: always
     Vec2 position;          // pixels, screen space
     bool pressed = false;   // went down this frame
@@ -127,8 +127,8 @@ public:
     /// Pixels; sizes below 1 are ignored. A backend that reports a size overrides it.
     void SetScreenSize(int width, int height);
 
-    /// The pointer for world taps (see PointerState).
-    PointerState PrimaryPointer() const;
+    /// The pointer for world taps (see InputPointer).
+    InputPointer PrimaryPointer() const;
 
 private:
     std::unique_ptr<InputBackend> m_backend;

@@ -100,7 +100,7 @@ TEST_F(MouseInput, PrimaryPointerOnDesktopIsTheMouse) {
     ClearPlatformOverride();
     script.SetMousePosition({5, 6}).PressMouse();
     w.Step();
-    PointerState p = input.PrimaryPointer();
+    InputPointer p = input.PrimaryPointer();
     EXPECT_TRUE(p.present);
     EXPECT_TRUE(p.pressed);
     EXPECT_TRUE(p.held);

@@ -59,7 +59,7 @@ TEST_F(TouchInput, ACancelledTouchLastsOneFrameAndIsNotARelease) {
     w.Step();
     ASSERT_EQ(input.TouchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Canceled);
-    PointerState p = input.PrimaryPointer();
+    InputPointer p = input.PrimaryPointer();
     EXPECT_TRUE(p.canceled);
     EXPECT_FALSE(p.released);
     EXPECT_FALSE(p.held);
@@ -106,7 +106,7 @@ TEST_F(TouchInput, PrimaryPointerOnAPhoneIsTheFirstTouch) {
     script.NextFrame();
     script.NextFrame().EndTouch(4);
     w.Step();
-    PointerState p = input.PrimaryPointer();
+    InputPointer p = input.PrimaryPointer();
     EXPECT_TRUE(p.present && p.pressed && p.held);
     EXPECT_EQ(p.position, (Vec2{50, 60}));
     EXPECT_EQ(p.touchId, 4);
