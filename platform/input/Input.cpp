@@ -120,7 +120,8 @@ InputPointer Input::PrimaryPointer() const {
         p.position = t.position;
         p.touchId = t.fingerId;
         p.pressed = t.phase == TouchPhase::Began;
-        p.held = t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
+        p.held =
+            t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
         p.released = t.phase == TouchPhase::Ended;
         p.canceled = t.phase == TouchPhase::Canceled;
         return p;

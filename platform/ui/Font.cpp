@@ -201,7 +201,8 @@ float Font::Kerning(char32_t left, char32_t right, float size, bool bold) const 
     const Face& f = m_impl->FaceFor(right, bold);
     if (&f != &m_impl->FaceFor(left, bold)) return 0;
     if (!f.info.kern && !f.info.gpos) return 0;
-    return static_cast<float>(stbtt_GetGlyphKernAdvance(&f.info, f.Glyph(left), f.Glyph(right))) * f.emScale * size;
+    return static_cast<float>(stbtt_GetGlyphKernAdvance(&f.info, f.Glyph(left), f.Glyph(right))) * f.emScale *
+           size;
 }
 
 bool Font::HasGlyph(char32_t c, bool bold) const { return m_impl->FaceFor(c, bold).Glyph(c) != 0; }
@@ -232,7 +233,8 @@ bool Font::Picture(char32_t c, float size, bool bold, GlyphPicture& out) {
                                             static_cast<int>(c), 1, &p.pc) != 0;
         if (!ok) {
             m.full = true;
-            log::Warning("Font: the glyph atlas of " + (GetName().empty() ? std::string("a font") : GetName()) +
+            log::Warning("Font: the glyph atlas of " +
+                         (GetName().empty() ? std::string("a font") : GetName()) +
                          " is full; further characters are not drawn");
             return false;
         }
@@ -243,7 +245,8 @@ bool Font::Picture(char32_t c, float size, bool bold, GlyphPicture& out) {
             std::vector<std::uint8_t> px = std::move(m_atlas.MutablePixels());
             for (int y = p.pc.y0; y < p.pc.y1; ++y)
                 for (int x = p.pc.x0; x < p.pc.x1; ++x) {
-                    const std::size_t i = static_cast<std::size_t>(y) * kAtlasSize + static_cast<std::size_t>(x);
+                    const std::size_t i =
+                        static_cast<std::size_t>(y) * kAtlasSize + static_cast<std::size_t>(x);
                     px[i * 4 + 3] = m.coverage[i];
                 }
             m_atlas.SetPixels(kAtlasSize, kAtlasSize, std::move(px));

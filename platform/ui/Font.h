@@ -43,7 +43,8 @@ public:
     /// Null, with an error naming the file, when a file cannot be read or is not TrueType.
     static std::unique_ptr<Font> Load(const std::string& regularPath, const std::string& boldPath = {});
     /// The same from bytes; `what` names the source in errors.
-    static std::unique_ptr<Font> FromBytes(std::vector<std::uint8_t> regular, std::vector<std::uint8_t> bold = {},
+    static std::unique_ptr<Font> FromBytes(std::vector<std::uint8_t> regular,
+                                           std::vector<std::uint8_t> bold = {},
                                            const std::string& what = "font");
     /// The folder of the shipped fonts: $TOLLKEEP_ASSETS/fonts when that variable is set, else the
     /// assets/fonts folder of the source tree the engine was built from.

@@ -86,11 +86,11 @@ private:
         UiText* text = nullptr;
         UiButton* button = nullptr;
         int parent = -1;
-        UiBox box;            // canvas units, in the canvas's layout space
-        Vec2 frameOrigin;     // overlay: screen = frameOrigin + frameScale * canvas point
+        UiBox box;         // canvas units, in the canvas's layout space
+        Vec2 frameOrigin;  // overlay: screen = frameOrigin + frameScale * canvas point
         Vec2 frameScale{1, 1};
         UiPlacement place;
-        UiBox screenBox;      // overlay only
+        UiBox screenBox;  // overlay only
         float alpha = 1;
         bool interactable = true;
         bool blocks = true;

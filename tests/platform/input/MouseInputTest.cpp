@@ -18,7 +18,8 @@ class MouseInput : public ::testing::Test {
 protected:
     ButtonSample StepAndSample(int button = 0) {
         w.Step();
-        return {input.GetMouseButtonDown(button), input.GetMouseButton(button), input.GetMouseButtonUp(button)};
+        return {input.GetMouseButtonDown(button), input.GetMouseButton(button),
+                input.GetMouseButtonUp(button)};
     }
     TestWorld w;
     Input& input = Input::Of(w.engine);

@@ -31,10 +31,8 @@ TEST_F(TouchInput, ATouchGoesThroughItsPhasesWithMovementSinceTheLastFrame) {
         Vec2 position, delta;
     };
     const Expected expected[] = {
-        {TouchPhase::Began, {100, 100}, {0, 0}},
-        {TouchPhase::Stationary, {100, 100}, {0, 0}},
-        {TouchPhase::Moved, {130, 90}, {30, -10}},
-        {TouchPhase::Moved, {135, 95}, {5, 5}},
+        {TouchPhase::Began, {100, 100}, {0, 0}},   {TouchPhase::Stationary, {100, 100}, {0, 0}},
+        {TouchPhase::Moved, {130, 90}, {30, -10}}, {TouchPhase::Moved, {135, 95}, {5, 5}},
         {TouchPhase::Ended, {135, 95}, {0, 0}},
     };
     for (const Expected& e : expected) {

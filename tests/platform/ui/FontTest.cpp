@@ -88,7 +88,7 @@ TEST_F(Fonts, AGlyphIsRasterisedIntoTheAtlasOnFirstUse) {
     EXPECT_EQ(font->GlyphsInAtlas(), 1u);
     EXPECT_FLOAT_EQ(a24.x1 - a24.x0, (a48.x1 - a48.x0) / 2);
     EXPECT_EQ(a24.u0, a48.u0);
-    EXPECT_GT(a48.y1, 30);     // a capital stands on the baseline
+    EXPECT_GT(a48.y1, 30);  // a capital stands on the baseline
     EXPECT_NEAR(a48.y0, 0, 2);
 
     // Some of the glyph's pixels are covered (rows are stored top first).
@@ -124,8 +124,10 @@ TEST_F(Fonts, AFullAtlasWarnsOnceAndDrawsNoMoreNewCharacters) {
     for (char32_t c = 0x21; c < 0x3000 && !filled; ++c) {
         if (!font->HasGlyph(c, false)) continue;
         GlyphPicture p;
-        if (font->Picture(c, 48, false, p)) ++drawn;
-        else if (log.CountLevel(LogLevel::Warning) > 0) filled = true;
+        if (font->Picture(c, 48, false, p))
+            ++drawn;
+        else if (log.CountLevel(LogLevel::Warning) > 0)
+            filled = true;
     }
     ASSERT_TRUE(filled);
     EXPECT_GT(drawn, 300);

@@ -19,9 +19,8 @@ TEST_F(PointerOverUi, TheMouseIsOverAnElementThatCatchesThePointer) {
         bool over;
     };
     const Case cases[] = {
-        {{150, 125}, true}, {{100, 100}, true},  {{200, 150}, true},  // edges count
-        {{99, 125}, false}, {{350, 125}, true},  {{550, 125}, false},
-        {{750, 125}, false}, {{150, 400}, false},
+        {{150, 125}, true}, {{100, 100}, true}, {{200, 150}, true},  // edges count
+        {{99, 125}, false}, {{350, 125}, true}, {{550, 125}, false}, {{750, 125}, false}, {{150, 400}, false},
     };
     for (const Case& c : cases) {
         script.SetMousePosition(c.mouse);
