@@ -54,7 +54,15 @@ TEST_F(Fonts, BytesThatAreNotASoundFontAreRefused) {
         EXPECT_TRUE(log.Contains(c.what)) << c.what;
     }
     // A bad bold face spoils the font too, rather than leaving half of it.
+    log.Clear();
     EXPECT_EQ(Font::FromBytes(real, {1, 2, 3}), nullptr);
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+    // A loader that reports errors itself gets the reason instead of a log line.
+    log.Clear();
+    std::string why;
+    EXPECT_EQ(Font::FromBytes({1, 2, 3}, {}, "fonts/x.ttf", &why), nullptr);
+    EXPECT_NE(why.find("fonts/x.ttf"), std::string::npos);
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
 }
 
 TEST_F(Fonts, TheShippedFontHasBothFacesAndSensibleMetrics) {
