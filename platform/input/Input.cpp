@@ -111,8 +111,8 @@ void Input::SetScreenSize(int width, int height) {
     m_screenHeight = height;
 }
 
-PointerState Input::PrimaryPointer() const {
-    PointerState p;
+InputPointer Input::PrimaryPointer() const {
+    InputPointer p;
     if (IsMobile()) {
         if (m_touches.empty()) return p;
         const Touch& t = m_touches.front();
@@ -120,7 +120,8 @@ PointerState Input::PrimaryPointer() const {
         p.position = t.position;
         p.touchId = t.fingerId;
         p.pressed = t.phase == TouchPhase::Began;
-        p.held = t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
+        p.held =
+            t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
         p.released = t.phase == TouchPhase::Ended;
         p.canceled = t.phase == TouchPhase::Canceled;
         return p;

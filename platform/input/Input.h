@@ -29,10 +29,10 @@ const char* ToString(TouchPhase phase);
 
 /// One finger on the screen.
 struct Touch {
-    int fingerId = 0;                       // stable while the finger stays down
-    Vec2 position;                          // pixels, screen space
-    Vec2 deltaPosition;                     // movement since the previous frame; zero when it began
-    TouchPhase phase = TouchPhase::Began;   // Ended and Canceled last exactly one frame
+    int fingerId = 0;                      // stable while the finger stays down
+    Vec2 position;                         // pixels, screen space
+    Vec2 deltaPosition;                    // movement since the previous frame; zero when it began
+    TouchPhase phase = TouchPhase::Began;  // Ended and Canceled last exactly one frame
 };
 
 enum class MouseButton { Primary = 0, Secondary = 1, Middle = 2 };
@@ -40,15 +40,15 @@ inline constexpr int kMouseButtonCount = 3;
 
 /// What a backend reports for one frame. Input derives the edges and the touch movement.
 struct InputFrame {
-    Vec2 mousePosition;                                  // pixels, screen space
-    std::array<bool, kMouseButtonCount> held{};          // button is down after this frame's events
-    std::array<bool, kMouseButtonCount> pressed{};       // went down during the frame (even if up again)
-    std::array<bool, kMouseButtonCount> released{};      // went up during the frame (even if down again)
-    Vec2 scroll;                                         // wheel notches this frame; +y away from the user
-    std::vector<Touch> touches;                          // with phases; deltaPosition is ignored
-    float horizontal = 0;                                // axis "Horizontal", -1 (left) to 1 (right)
-    float vertical = 0;                                  // axis "Vertical", -1 (down) to 1 (up)
-    int screenWidth = 0, screenHeight = 0;               // pixels; 0 keeps the current size
+    Vec2 mousePosition;                              // pixels, screen space
+    std::array<bool, kMouseButtonCount> held{};      // button is down after this frame's events
+    std::array<bool, kMouseButtonCount> pressed{};   // went down during the frame (even if up again)
+    std::array<bool, kMouseButtonCount> released{};  // went up during the frame (even if down again)
+    Vec2 scroll;                                     // wheel notches this frame; +y away from the user
+    std::vector<Touch> touches;                      // with phases; deltaPosition is ignored
+    float horizontal = 0;                            // axis "Horizontal", -1 (left) to 1 (right)
+    float vertical = 0;                              // axis "Vertical", -1 (down) to 1 (up)
+    int screenWidth = 0, screenHeight = 0;           // pixels; 0 keeps the current size
 };
 
 /// Source of input frames. Device backends report the mouse without the presses an operating
@@ -62,7 +62,7 @@ public:
 
 /// The one pointer that world taps follow: the first touch on a mobile platform, the primary
 /// mouse button elsewhere.
-struct PointerState {
+struct InputPointer {
     bool present = false;   // mobile: a touch exists; desktop: always
     Vec2 position;          // pixels, screen space
     bool pressed = false;   // went down this frame
@@ -100,6 +100,8 @@ public:
     bool GetMouseButtonUp(MouseButton b) const { return GetMouseButtonUp(static_cast<int>(b)); }
     /// Pixels, screen space.
     Vec2 MousePosition() const { return m_mousePosition; }
+    /// A phone has no mouse: its position then means nothing, whatever a backend reports.
+    bool MousePresent() const { return !IsMobile(); }
     /// Wheel notches this frame; +y away from the user.
     Vec2 MouseScrollDelta() const { return m_scroll; }
 
@@ -121,12 +123,14 @@ public:
 
     int ScreenWidth() const { return m_screenWidth; }
     int ScreenHeight() const { return m_screenHeight; }
-    Vec2 ScreenSize() const { return {static_cast<float>(m_screenWidth), static_cast<float>(m_screenHeight)}; }
+    Vec2 ScreenSize() const {
+        return {static_cast<float>(m_screenWidth), static_cast<float>(m_screenHeight)};
+    }
     /// Pixels; sizes below 1 are ignored. A backend that reports a size overrides it.
     void SetScreenSize(int width, int height);
 
-    /// The pointer for world taps (see PointerState).
-    PointerState PrimaryPointer() const;
+    /// The pointer for world taps (see InputPointer).
+    InputPointer PrimaryPointer() const;
 
 private:
     std::unique_ptr<InputBackend> m_backend;

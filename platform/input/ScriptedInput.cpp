@@ -88,15 +88,19 @@ ScriptedInput& ScriptedInput::MoveTouch(int fingerId, Vec2 position) {
 
 ScriptedInput& ScriptedInput::EndTouch(int fingerId) {
     return Add([=](State& s) {
-        if (Touch* t = Find(s, fingerId)) t->phase = TouchPhase::Ended;
-        else log::Error("ScriptedInput.EndTouch: finger " + std::to_string(fingerId) + " is not down");
+        if (Touch* t = Find(s, fingerId))
+            t->phase = TouchPhase::Ended;
+        else
+            log::Error("ScriptedInput.EndTouch: finger " + std::to_string(fingerId) + " is not down");
     });
 }
 
 ScriptedInput& ScriptedInput::CancelTouch(int fingerId) {
     return Add([=](State& s) {
-        if (Touch* t = Find(s, fingerId)) t->phase = TouchPhase::Canceled;
-        else log::Error("ScriptedInput.CancelTouch: finger " + std::to_string(fingerId) + " is not down");
+        if (Touch* t = Find(s, fingerId))
+            t->phase = TouchPhase::Canceled;
+        else
+            log::Error("ScriptedInput.CancelTouch: finger " + std::to_string(fingerId) + " is not down");
     });
 }
 
@@ -114,7 +118,8 @@ ScriptedInput& ScriptedInput::SetTouch(int fingerId, Vec2 position, TouchPhase p
 
 ScriptedInput& ScriptedInput::SetAxis(std::string_view name, float value) {
     if (name != "Horizontal" && name != "Vertical") {
-        log::Error("ScriptedInput.SetAxis: \"" + std::string(name) + "\" is not a scripted axis (Horizontal, Vertical)");
+        log::Error("ScriptedInput.SetAxis: \"" + std::string(name) +
+                   "\" is not a scripted axis (Horizontal, Vertical)");
         return *this;
     }
     const bool horizontal = name == "Horizontal";

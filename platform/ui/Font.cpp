@@ -1,5 +1,6 @@
 #include "platform/ui/Font.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -78,20 +79,26 @@ struct Face {
     mutable std::unordered_map<char32_t, int> glyphIndex;
     mutable std::unordered_map<char32_t, int> advance;
 
-    bool Init(std::vector<std::uint8_t> bytes, const std::string& what) {
+    bool Init(std::vector<std::uint8_t> bytes, const std::string& what, std::string* error) {
         std::string why;
-        if (!LooksLikeTrueType(bytes, why)) {
-            log::Error("Font: " + what + " cannot be used: " + why);
-            return false;
+        if (LooksLikeTrueType(bytes, why)) {
+            data = std::move(bytes);
+            if (stbtt_InitFont(&info, data.data(), 0)) why.clear();
+            else why = "its tables are missing or damaged";
         }
-        data = std::move(bytes);
-        if (!stbtt_InitFont(&info, data.data(), 0)) {
-            log::Error("Font: " + what + " cannot be used: its tables are missing or damaged");
+        if (!why.empty()) {
+            const std::string message = "Font: " + what + " cannot be used: " + why;
+            if (error) *error = message;
+            else log::Error(message);
             return false;
         }
         emScale = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
         stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
-        return emScale > 0;
+        if (std::isfinite(emScale) && emScale > 0) return true;
+        const std::string message = "Font: " + what + " cannot be used: its em square has no size";
+        if (error) *error = message;
+        else log::Error(message);
+        return false;
     }
     int Glyph(char32_t c) const {
         auto it = glyphIndex.find(c);
@@ -145,11 +152,11 @@ Font::Font() : m_impl(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
 std::unique_ptr<Font> Font::FromBytes(std::vector<std::uint8_t> regular, std::vector<std::uint8_t> bold,
-                                      const std::string& what) {
+                                      const std::string& what, std::string* error) {
     auto font = std::make_unique<Font>();
-    if (!font->m_impl->regular.Init(std::move(regular), what)) return nullptr;
+    if (!font->m_impl->regular.Init(std::move(regular), what, error)) return nullptr;
     if (!bold.empty()) {
-        if (!font->m_impl->bold.Init(std::move(bold), what + " (bold face)")) return nullptr;
+        if (!font->m_impl->bold.Init(std::move(bold), what + " (bold face)", error)) return nullptr;
         font->m_impl->hasBold = true;
     }
     return font;
@@ -201,7 +208,8 @@ float Font::Kerning(char32_t left, char32_t right, float size, bool bold) const 
     const Face& f = m_impl->FaceFor(right, bold);
     if (&f != &m_impl->FaceFor(left, bold)) return 0;
     if (!f.info.kern && !f.info.gpos) return 0;
-    return static_cast<float>(stbtt_GetGlyphKernAdvance(&f.info, f.Glyph(left), f.Glyph(right))) * f.emScale * size;
+    return static_cast<float>(stbtt_GetGlyphKernAdvance(&f.info, f.Glyph(left), f.Glyph(right))) * f.emScale *
+           size;
 }
 
 bool Font::HasGlyph(char32_t c, bool bold) const { return m_impl->FaceFor(c, bold).Glyph(c) != 0; }
@@ -232,7 +240,8 @@ bool Font::Picture(char32_t c, float size, bool bold, GlyphPicture& out) {
                                             static_cast<int>(c), 1, &p.pc) != 0;
         if (!ok) {
             m.full = true;
-            log::Warning("Font: the glyph atlas of " + (GetName().empty() ? std::string("a font") : GetName()) +
+            log::Warning("Font: the glyph atlas of " +
+                         (GetName().empty() ? std::string("a font") : GetName()) +
                          " is full; further characters are not drawn");
             return false;
         }
@@ -243,7 +252,8 @@ bool Font::Picture(char32_t c, float size, bool bold, GlyphPicture& out) {
             std::vector<std::uint8_t> px = std::move(m_atlas.MutablePixels());
             for (int y = p.pc.y0; y < p.pc.y1; ++y)
                 for (int x = p.pc.x0; x < p.pc.x1; ++x) {
-                    const std::size_t i = static_cast<std::size_t>(y) * kAtlasSize + static_cast<std::size_t>(x);
+                    const std::size_t i =
+                        static_cast<std::size_t>(y) * kAtlasSize + static_cast<std::size_t>(x);
                     px[i * 4 + 3] = m.coverage[i];
                 }
             m_atlas.SetPixels(kAtlasSize, kAtlasSize, std::move(px));

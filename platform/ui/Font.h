@@ -42,9 +42,11 @@ public:
     /// Reads TrueType files; `boldPath` may be empty (bold text then uses the regular face).
     /// Null, with an error naming the file, when a file cannot be read or is not TrueType.
     static std::unique_ptr<Font> Load(const std::string& regularPath, const std::string& boldPath = {});
-    /// The same from bytes; `what` names the source in errors.
-    static std::unique_ptr<Font> FromBytes(std::vector<std::uint8_t> regular, std::vector<std::uint8_t> bold = {},
-                                           const std::string& what = "font");
+    /// The same from bytes; `what` names the source in errors. With `error`, the reason for a
+    /// refusal is written there instead of to the log (for loaders that report it themselves).
+    static std::unique_ptr<Font> FromBytes(std::vector<std::uint8_t> regular,
+                                           std::vector<std::uint8_t> bold = {},
+                                           const std::string& what = "font", std::string* error = nullptr);
     /// The folder of the shipped fonts: $TOLLKEEP_ASSETS/fonts when that variable is set, else the
     /// assets/fonts folder of the source tree the engine was built from.
     static std::string ShippedFontFolder();

@@ -21,7 +21,8 @@ int HexDigit(char c) {
 }
 
 bool ParseHexColor(std::string_view v, Color& out) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     if (v.empty() || v.front() != '#' || (v.size() != 7 && v.size() != 9)) return false;
     float channels[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i * 2 + 1 < v.size(); ++i) {
@@ -35,7 +36,8 @@ bool ParseHexColor(std::string_view v, Color& out) {
 }
 
 bool ParseSize(std::string_view v, float base, float& out) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     const bool percent = !v.empty() && v.back() == '%';
     if (percent) v.remove_suffix(1);
     if (v.empty()) return false;
@@ -157,9 +159,12 @@ char32_t NextCodepoint(std::string_view s, std::size_t& i) {
     }
     int extra = 0;
     char32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) extra = 1, cp = b0 & 0x1F;
-    else if ((b0 & 0xF0) == 0xE0) extra = 2, cp = b0 & 0x0F;
-    else if ((b0 & 0xF8) == 0xF0) extra = 3, cp = b0 & 0x07;
+    if ((b0 & 0xE0) == 0xC0)
+        extra = 1, cp = b0 & 0x1F;
+    else if ((b0 & 0xF0) == 0xE0)
+        extra = 2, cp = b0 & 0x0F;
+    else if ((b0 & 0xF8) == 0xF0)
+        extra = 3, cp = b0 & 0x07;
     else {
         ++i;
         return 0xFFFD;

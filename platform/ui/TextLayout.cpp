@@ -125,7 +125,9 @@ TextLayoutResult LayOutText(const Font& font, std::span<const TextRun> runs, con
         TextLine& line = result.lines[l];
         line.baseline = y - font.Metrics(spans[l].size).ascent;
         y -= line.height;
-        line.x = column == 0 ? 0 : column == 1 ? (options.width - line.width) * 0.5f : options.width - line.width;
+        line.x = column == 0   ? 0
+                 : column == 1 ? (options.width - line.width) * 0.5f
+                               : options.width - line.width;
         for (std::size_t k = spans[l].begin; k < spans[l].end; ++k) {
             const Item& it = items[k];
             if (IsSpace(it.cp) || it.cp == '\n') continue;

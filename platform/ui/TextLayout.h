@@ -18,9 +18,9 @@ class Font;
 enum class UiTextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
 struct TextLayoutOptions {
-    float width = 0;    // box width, canvas units
-    float height = 0;   // box height, for vertical alignment
-    bool wrap = true;   // break lines to fit `width` (when it is above 0)
+    float width = 0;   // box width, canvas units
+    float height = 0;  // box height, for vertical alignment
+    bool wrap = true;  // break lines to fit `width` (when it is above 0)
     UiTextAlignment alignment = UiTextAlignment::TopLeft;
     float lineSpacing = 1;
 };
@@ -44,7 +44,7 @@ struct TextLine {
 struct TextLayoutResult {
     std::vector<PlacedGlyph> glyphs;  // spaces and line breaks are not listed
     std::vector<TextLine> lines;
-    Vec2 size;                        // widest line, sum of line heights
+    Vec2 size;  // widest line, sum of line heights
 };
 
 /// Lays out `runs` in a box. `fallbackSize` sizes lines that hold no character.

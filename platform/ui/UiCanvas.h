@@ -9,7 +9,8 @@
 //
 // World space: a flat interface placed in the scene (health bars, pop-ups). Elements are
 // placed by their transforms, with the canvas's transform mapping canvas units to the world;
-// rectangles give sizes and pivots. World-space canvases are drawn but do not catch the pointer.
+// rectangles give sizes and pivots, the canvas's own rectangle (or else its reference
+// resolution) its size. World-space canvases are drawn but do not catch the pointer.
 //
 // Canvases draw in order of sortOrder (then in the order they were switched on); a canvas
 // below another canvas is part of the outer one.
@@ -27,8 +28,8 @@ public:
     Vec2 referenceResolution{1920, 1080};  // pixels the layout was authored for
     float matchWidthOrHeight = 0;          // 0 follows the width, 1 the height
     bool scaleWithScreen = true;
-    float scaleFactor = 1;                 // used when not scaling with the screen
-    int sortOrder = 0;                     // higher draws on top and is hit first
+    float scaleFactor = 1;  // used when not scaling with the screen
+    int sortOrder = 0;      // higher draws on top and is hit first
 
     /// Screen pixels per canvas unit on a screen of `screen` pixels (overlay canvases).
     float ScaleFor(Vec2 screen) const;

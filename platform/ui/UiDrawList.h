@@ -20,7 +20,9 @@ struct UiBox {
     Vec2 Size() const { return max - min; }
     Vec2 Center() const { return (min + max) * 0.5f; }
     /// Edges included; an empty or inverted box contains nothing.
-    bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && !Empty(); }
+    bool Contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && !Empty();
+    }
     bool Empty() const { return !(max.x > min.x && max.y > min.y); }
     bool operator==(const UiBox&) const = default;
 };
@@ -45,8 +47,8 @@ struct UiPlacement {
 /// points of the edge). Draw both windings: radial fills turn either way.
 struct UiQuad {
     std::array<Vec3, 4> corners;
-    std::array<Vec2, 4> uvs;        // (0, 0) is the bottom-left of the texture
-    Color color;                    // multiplied with the texture; alpha already includes groups
+    std::array<Vec2, 4> uvs;           // (0, 0) is the bottom-left of the texture
+    Color color;                       // multiplied with the texture; alpha already includes groups
     const Texture* texture = nullptr;  // null: plain colour. Valid until the end of the frame
 };
 

@@ -8,7 +8,8 @@ namespace engine {
 ENGINE_DEFINE_TYPE(UiImage)
 
 const EnumInfo& DescribeEnum(UiImageFill) {
-    static const EnumInfo info{"UiImageFill", {{"None", 0}, {"Horizontal", 1}, {"Vertical", 2}, {"Radial", 3}}};
+    static const EnumInfo info{"UiImageFill",
+                               {{"None", 0}, {"Horizontal", 1}, {"Vertical", 2}, {"Radial", 3}}};
     return info;
 }
 
@@ -21,7 +22,9 @@ struct Painter {
     const Texture* texture;
     std::vector<UiQuad>& out;
 
-    Vec2 Uv(Vec2 n) const { return {uvMin.x + (uvMax.x - uvMin.x) * n.x, uvMin.y + (uvMax.y - uvMin.y) * n.y}; }
+    Vec2 Uv(Vec2 n) const {
+        return {uvMin.x + (uvMax.x - uvMin.x) * n.x, uvMin.y + (uvMax.y - uvMin.y) * n.y};
+    }
     /// Corners as fractions of the rectangle.
     void Quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d) const {
         UiQuad q;
@@ -95,8 +98,10 @@ void UiImage::AppendQuads(const UiPlacement& place, Color drawColor, std::vector
             if (a > 0) p.Box(0, fromFar ? 1 - a : 0, 1, fromFar ? 1 : a);
             return;
         case UiImageFill::Radial:
-            if (a >= 1) p.Box(0, 0, 1, 1);
-            else if (a > 0) Radial(p, a, fillOrigin, fillClockwise);
+            if (a >= 1)
+                p.Box(0, 0, 1, 1);
+            else if (a > 0)
+                Radial(p, a, fillOrigin, fillClockwise);
             return;
     }
 }

@@ -21,7 +21,9 @@ T* As(Component* c) {
     return &t == &T::StaticType() || t.IsA(T::StaticType()) ? static_cast<T*>(c) : nullptr;
 }
 
-UiBox Normalized(Vec2 a, Vec2 b) { return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}}; }
+UiBox Normalized(Vec2 a, Vec2 b) {
+    return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
 
 /// The canvas is a root unless a switched-on canvas above it takes it in.
 bool IsRootCanvas(const UiCanvas& canvas) {
@@ -125,7 +127,8 @@ void UiSystem::Walk(SceneObject& object, int parent, bool world) {
             // The local scale scales the element and its children about its pivot.
             const Vec3 ls = object.GetTransform().LocalScale();
             n.frameScale = {p.frameScale.x * ls.x, p.frameScale.y * ls.y};
-            n.frameOrigin = p.frameOrigin + Vec2{p.frameScale.x * pivot.x * (1 - ls.x), p.frameScale.y * pivot.y * (1 - ls.y)};
+            n.frameOrigin = p.frameOrigin + Vec2{p.frameScale.x * pivot.x * (1 - ls.x),
+                                                 p.frameScale.y * pivot.y * (1 - ls.y)};
         }
     }
 
@@ -136,7 +139,8 @@ void UiSystem::Walk(SceneObject& object, int parent, bool world) {
         n.place.origin = {o.x, o.y, 0};
         n.place.ux = {n.frameScale.x, 0, 0};
         n.place.uy = {0, n.frameScale.y, 0};
-        n.screenBox = Normalized(o, o + Vec2{n.frameScale.x * n.place.width, n.frameScale.y * n.place.height});
+        n.screenBox =
+            Normalized(o, o + Vec2{n.frameScale.x * n.place.width, n.frameScale.y * n.place.height});
     } else {
         const Transform& t = object.GetTransform();
         const Vec2 m = n.box.min - pivot;
@@ -223,7 +227,10 @@ SceneObject* UiSystem::HitTest(Vec2 screenPoint) {
     return i < 0 ? nullptr : m_nodes[static_cast<std::size_t>(i)].object;
 }
 
-bool UiSystem::IsPointerOverUi() { return HitTest(Input::Of(m_engine).MousePosition()) != nullptr; }
+bool UiSystem::IsPointerOverUi() {
+    const Input& in = Input::Of(m_engine);
+    return in.MousePresent() && HitTest(in.MousePosition()) != nullptr;
+}
 
 bool UiSystem::IsPointerOverUi(int fingerId) {
     const Touch* t = Input::Of(m_engine).FindTouch(fingerId);
@@ -231,7 +238,8 @@ bool UiSystem::IsPointerOverUi(int fingerId) {
 }
 
 bool UiSystem::IsPressed(const UiButton& button) const {
-    return std::any_of(m_presses.begin(), m_presses.end(), [&](const Press& p) { return p.button.Get() == &button; });
+    return std::any_of(m_presses.begin(), m_presses.end(),
+                       [&](const Press& p) { return p.button.Get() == &button; });
 }
 
 void UiSystem::PointerPressed(int pointer, Vec2 position) {
@@ -242,7 +250,8 @@ void UiSystem::PointerPressed(int pointer, Vec2 position) {
 }
 
 void UiSystem::PointerReleased(int pointer, Vec2 position, std::vector<Ref<UiButton>>& clicks) {
-    auto it = std::find_if(m_presses.begin(), m_presses.end(), [&](const Press& p) { return p.pointer == pointer; });
+    auto it = std::find_if(m_presses.begin(), m_presses.end(),
+                           [&](const Press& p) { return p.pointer == pointer; });
     if (it == m_presses.end()) return;
     UiButton* pressed = it->button.Get();
     m_presses.erase(it);
@@ -257,15 +266,19 @@ void UiSystem::PointerCanceled(int pointer) {
 
 void UiSystem::AfterPhysics() {
     const Input& in = Input::Of(m_engine);
-    bool events = in.GetMouseButtonDown(0) || in.GetMouseButtonUp(0);
+    const bool mouse = in.MousePresent();
+    const bool mouseDown = mouse && in.GetMouseButtonDown(0);
+    const bool mouseUp = mouse && in.GetMouseButtonUp(0);
+    bool events = mouseDown || mouseUp;
     for (const Touch& t : in.Touches())
-        events = events || t.phase == TouchPhase::Began || t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        events = events || t.phase == TouchPhase::Began || t.phase == TouchPhase::Ended ||
+                 t.phase == TouchPhase::Canceled;
     if (!events) return;
 
     Layout();
     m_clicks.clear();
-    if (in.GetMouseButtonDown(0)) PointerPressed(-1, in.MousePosition());
-    if (in.GetMouseButtonUp(0)) PointerReleased(-1, in.MousePosition(), m_clicks);
+    if (mouseDown) PointerPressed(-1, in.MousePosition());
+    if (mouseUp) PointerReleased(-1, in.MousePosition(), m_clicks);
     for (const Touch& t : in.Touches()) {
         switch (t.phase) {
             case TouchPhase::Began: PointerPressed(t.fingerId, t.position); break;
@@ -291,7 +304,9 @@ void UiSystem::ApplyTints() {
         if (!b || !b->IsActiveAndEnabled()) continue;
         UiImage* target = b->TargetImage();
         if (!target) continue;
-        const Color tint = !b->IsUsable() ? b->disabledColor : IsPressed(*b) ? b->pressedColor : b->normalColor;
+        const Color tint = !b->IsUsable()  ? b->disabledColor
+                           : IsPressed(*b) ? b->pressedColor
+                                           : b->normalColor;
         if (n.image == target) {
             n.tint = tint;
             continue;

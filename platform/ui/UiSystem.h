@@ -9,9 +9,9 @@
 // group above it that lets the pointer through.
 //
 // Pointer events run at step 5 of the frame, beside the tap hooks: for the mouse's primary
-// button and for every touch, a press records the button it lands on, and a release on that same
-// button, while it is usable, raises its onClick. Clicks are raised after every pointer of the
-// frame has been looked at. A cancelled touch clicks nothing.
+// button (not on phones) and for every touch, a press records the button it lands on, and a
+// release on that same button, while it is usable, raises its onClick. Clicks are raised after
+// every pointer of the frame has been looked at. A cancelled touch clicks nothing.
 //
 // The draw list is built at step 9 when drawing is on (not in headless engines), or on request.
 #include <cstdint>
@@ -50,7 +50,8 @@ public:
     /// Lays out every canvas now. The queries below do it themselves.
     void Layout();
 
-    /// Whether the mouse pointer is over an element that catches the pointer.
+    /// Whether the mouse pointer is over an element that catches the pointer; always false on
+    /// a phone, which has no mouse.
     bool IsPointerOverUi();
     /// Whether the touch of finger `fingerId` is over one; false when that finger is not down.
     bool IsPointerOverUi(int fingerId);
@@ -85,11 +86,11 @@ private:
         UiText* text = nullptr;
         UiButton* button = nullptr;
         int parent = -1;
-        UiBox box;            // canvas units, in the canvas's layout space
-        Vec2 frameOrigin;     // overlay: screen = frameOrigin + frameScale * canvas point
+        UiBox box;         // canvas units, in the canvas's layout space
+        Vec2 frameOrigin;  // overlay: screen = frameOrigin + frameScale * canvas point
         Vec2 frameScale{1, 1};
         UiPlacement place;
-        UiBox screenBox;      // overlay only
+        UiBox screenBox;  // overlay only
         float alpha = 1;
         bool interactable = true;
         bool blocks = true;

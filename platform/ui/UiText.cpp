@@ -8,8 +8,15 @@ ENGINE_DEFINE_TYPE(UiText)
 
 const EnumInfo& DescribeEnum(UiTextAlignment) {
     static const EnumInfo info{"UiTextAlignment",
-                               {{"TopLeft", 0}, {"Top", 1}, {"TopRight", 2}, {"Left", 3}, {"Center", 4},
-                                {"Right", 5}, {"BottomLeft", 6}, {"Bottom", 7}, {"BottomRight", 8}}};
+                               {{"TopLeft", 0},
+                                {"Top", 1},
+                                {"TopRight", 2},
+                                {"Left", 3},
+                                {"Center", 4},
+                                {"Right", 5},
+                                {"BottomLeft", 6},
+                                {"Bottom", 7},
+                                {"BottomRight", 8}}};
     return info;
 }
 
@@ -36,8 +43,8 @@ const TextLayoutResult& UiText::LayoutIn(float width, float height) {
 void UiText::Refresh(Font& f, float width, float height) {
     const Key& k = m_key;
     if (m_cached && k.font == f.GetInstanceId() && k.fontSize == fontSize && k.width == width &&
-        k.height == height && k.lineSpacing == lineSpacing && k.alignment == alignment && k.richText == richText &&
-        k.wrap == wrap && k.text == text)
+        k.height == height && k.lineSpacing == lineSpacing && k.alignment == alignment &&
+        k.richText == richText && k.wrap == wrap && k.text == text)
         return;
     m_key = Key{text, f.GetInstanceId(), fontSize, width, height, lineSpacing, alignment, richText, wrap};
     m_cached = true;
@@ -64,7 +71,8 @@ void UiText::Refresh(Font& f, float width, float height) {
         const float y0 = g.baseline + p.y0, y1 = g.baseline + p.y1;
         const float lean0 = style.italic ? (y0 - g.baseline) * kItalicShear : 0.0f;
         const float lean1 = style.italic ? (y1 - g.baseline) * kItalicShear : 0.0f;
-        out.corners = {Vec2{x0 + lean0, y0}, Vec2{x1 + lean0, y0}, Vec2{x1 + lean1, y1}, Vec2{x0 + lean1, y1}};
+        out.corners = {Vec2{x0 + lean0, y0}, Vec2{x1 + lean0, y0}, Vec2{x1 + lean1, y1},
+                       Vec2{x0 + lean1, y1}};
         out.uv0 = {p.u0, p.v0};
         out.uv1 = {p.u1, p.v1};
         out.hasColor = style.hasColor;

@@ -18,7 +18,8 @@ class MouseInput : public ::testing::Test {
 protected:
     ButtonSample StepAndSample(int button = 0) {
         w.Step();
-        return {input.GetMouseButtonDown(button), input.GetMouseButton(button), input.GetMouseButtonUp(button)};
+        return {input.GetMouseButtonDown(button), input.GetMouseButton(button),
+                input.GetMouseButtonUp(button)};
     }
     TestWorld w;
     Input& input = Input::Of(w.engine);
@@ -100,7 +101,7 @@ TEST_F(MouseInput, PrimaryPointerOnDesktopIsTheMouse) {
     ClearPlatformOverride();
     script.SetMousePosition({5, 6}).PressMouse();
     w.Step();
-    PointerState p = input.PrimaryPointer();
+    InputPointer p = input.PrimaryPointer();
     EXPECT_TRUE(p.present);
     EXPECT_TRUE(p.pressed);
     EXPECT_TRUE(p.held);

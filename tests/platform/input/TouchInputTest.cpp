@@ -31,10 +31,8 @@ TEST_F(TouchInput, ATouchGoesThroughItsPhasesWithMovementSinceTheLastFrame) {
         Vec2 position, delta;
     };
     const Expected expected[] = {
-        {TouchPhase::Began, {100, 100}, {0, 0}},
-        {TouchPhase::Stationary, {100, 100}, {0, 0}},
-        {TouchPhase::Moved, {130, 90}, {30, -10}},
-        {TouchPhase::Moved, {135, 95}, {5, 5}},
+        {TouchPhase::Began, {100, 100}, {0, 0}},   {TouchPhase::Stationary, {100, 100}, {0, 0}},
+        {TouchPhase::Moved, {130, 90}, {30, -10}}, {TouchPhase::Moved, {135, 95}, {5, 5}},
         {TouchPhase::Ended, {135, 95}, {0, 0}},
     };
     for (const Expected& e : expected) {
@@ -59,7 +57,7 @@ TEST_F(TouchInput, ACancelledTouchLastsOneFrameAndIsNotARelease) {
     w.Step();
     ASSERT_EQ(input.TouchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Canceled);
-    PointerState p = input.PrimaryPointer();
+    InputPointer p = input.PrimaryPointer();
     EXPECT_TRUE(p.canceled);
     EXPECT_FALSE(p.released);
     EXPECT_FALSE(p.held);
@@ -106,7 +104,7 @@ TEST_F(TouchInput, PrimaryPointerOnAPhoneIsTheFirstTouch) {
     script.NextFrame();
     script.NextFrame().EndTouch(4);
     w.Step();
-    PointerState p = input.PrimaryPointer();
+    InputPointer p = input.PrimaryPointer();
     EXPECT_TRUE(p.present && p.pressed && p.held);
     EXPECT_EQ(p.position, (Vec2{50, 60}));
     EXPECT_EQ(p.touchId, 4);

@@ -54,7 +54,15 @@ TEST_F(Fonts, BytesThatAreNotASoundFontAreRefused) {
         EXPECT_TRUE(log.Contains(c.what)) << c.what;
     }
     // A bad bold face spoils the font too, rather than leaving half of it.
+    log.Clear();
     EXPECT_EQ(Font::FromBytes(real, {1, 2, 3}), nullptr);
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+    // A loader that reports errors itself gets the reason instead of a log line.
+    log.Clear();
+    std::string why;
+    EXPECT_EQ(Font::FromBytes({1, 2, 3}, {}, "fonts/x.ttf", &why), nullptr);
+    EXPECT_NE(why.find("fonts/x.ttf"), std::string::npos);
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
 }
 
 TEST_F(Fonts, TheShippedFontHasBothFacesAndSensibleMetrics) {
@@ -88,7 +96,7 @@ TEST_F(Fonts, AGlyphIsRasterisedIntoTheAtlasOnFirstUse) {
     EXPECT_EQ(font->GlyphsInAtlas(), 1u);
     EXPECT_FLOAT_EQ(a24.x1 - a24.x0, (a48.x1 - a48.x0) / 2);
     EXPECT_EQ(a24.u0, a48.u0);
-    EXPECT_GT(a48.y1, 30);     // a capital stands on the baseline
+    EXPECT_GT(a48.y1, 30);  // a capital stands on the baseline
     EXPECT_NEAR(a48.y0, 0, 2);
 
     // Some of the glyph's pixels are covered (rows are stored top first).
@@ -124,8 +132,10 @@ TEST_F(Fonts, AFullAtlasWarnsOnceAndDrawsNoMoreNewCharacters) {
     for (char32_t c = 0x21; c < 0x3000 && !filled; ++c) {
         if (!font->HasGlyph(c, false)) continue;
         GlyphPicture p;
-        if (font->Picture(c, 48, false, p)) ++drawn;
-        else if (log.CountLevel(LogLevel::Warning) > 0) filled = true;
+        if (font->Picture(c, 48, false, p))
+            ++drawn;
+        else if (log.CountLevel(LogLevel::Warning) > 0)
+            filled = true;
     }
     ASSERT_TRUE(filled);
     EXPECT_GT(drawn, 300);

@@ -19,9 +19,8 @@ TEST_F(PointerOverUi, TheMouseIsOverAnElementThatCatchesThePointer) {
         bool over;
     };
     const Case cases[] = {
-        {{150, 125}, true}, {{100, 100}, true},  {{200, 150}, true},  // edges count
-        {{99, 125}, false}, {{350, 125}, true},  {{550, 125}, false},
-        {{750, 125}, false}, {{150, 400}, false},
+        {{150, 125}, true}, {{100, 100}, true}, {{200, 150}, true},  // edges count
+        {{99, 125}, false}, {{350, 125}, true}, {{550, 125}, false}, {{750, 125}, false}, {{150, 400}, false},
     };
     for (const Case& c : cases) {
         script.SetMousePosition(c.mouse);
@@ -81,4 +80,22 @@ TEST_F(PointerOverUi, ADestroyedCanvasIsForgotten) {
     w.Step();
     EXPECT_FALSE(ui.IsPointerOverUi());
     EXPECT_TRUE(ui.BuildDrawList().quads.empty());
+}
+
+TEST_F(PointerOverUi, APhoneHasNoMouseSoOnlyTouchesCount) {
+    int clicks = 0;
+    Button("corner", {0, 0}, {100, 100}, clicks);  // where a phone's idle mouse position lies
+    OverridePlatform(PlatformKind::Android);
+    script.SetMousePosition({0, 0});
+    w.Step();
+    EXPECT_FALSE(ui.IsPointerOverUi());
+    MouseClick({50, 50});
+    EXPECT_EQ(clicks, 0);
+
+    script.BeginTouch(0, {50, 50});
+    w.Step();
+    EXPECT_TRUE(ui.IsPointerOverUi(0));
+    script.EndTouch(0);
+    w.Step();
+    EXPECT_EQ(clicks, 1);
 }

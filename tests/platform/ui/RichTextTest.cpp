@@ -19,7 +19,9 @@ TextRun Make(const Expect& r) {
     out.style.italic = r.italic;
     out.style.size = r.size;
     if (r.color) {
-        const auto hex = [&](int i) { return std::stoi(std::string(r.color + 1 + i * 2, 2), nullptr, 16) / 255.0f; };
+        const auto hex = [&](int i) {
+            return std::stoi(std::string(r.color + 1 + i * 2, 2), nullptr, 16) / 255.0f;
+        };
         out.style.hasColor = true;
         out.style.color = {hex(0), hex(1), hex(2), hex(3)};
     }
@@ -53,7 +55,9 @@ TEST(RichText, TagsSplitTheTextIntoStyledRuns) {
         {"<COLOR=#ff7f00>x</color>", {{"x", false, false, 10, "#FF7F00FF"}}},
         {"<color=\"#0000FF\">q</color>", {{"q", false, false, 10, "#0000FFFF"}}},
         {"<color=#FF0000>r<color=#0000FF>b</color>r</color>",
-         {{"r", false, false, 10, "#FF0000FF"}, {"b", false, false, 10, "#0000FFFF"}, {"r", false, false, 10, "#FF0000FF"}}},
+         {{"r", false, false, 10, "#FF0000FF"},
+          {"b", false, false, 10, "#0000FFFF"},
+          {"r", false, false, 10, "#FF0000FF"}}},
         {"<size=20><size=200%>x</size>y</size>", {{"x", false, false, 40}, {"y", false, false, 20}}},
         {"a<b></b>b", {{"ab"}}},
         // Unknown tags and bad values are text, shown as written.
@@ -97,10 +101,10 @@ TEST(RichText, Utf8DecodesAndMalformedBytesReadAsReplacement) {
         {"A\xC3\xA9", {U'A', 0xE9}},
         {"\xE2\x82\xAC", {0x20AC}},
         {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\xC3", {0xFFFD}},                  // cut off
-        {"\xC0\xAF", {0xFFFD}},              // overlong
-        {"\xED\xA0\x80", {0xFFFD}},          // a surrogate
-        {"\x80x", {0xFFFD, U'x'}},           // a stray continuation byte
+        {"\xC3", {0xFFFD}},          // cut off
+        {"\xC0\xAF", {0xFFFD}},      // overlong
+        {"\xED\xA0\x80", {0xFFFD}},  // a surrogate
+        {"\x80x", {0xFFFD, U'x'}},   // a stray continuation byte
         {"\xE2\x28\xA1", {0xFFFD, U'(', 0xFFFD}},
     };
     for (const Case& c : cases) {

@@ -149,7 +149,10 @@ TEST_F(UiButtonClicks, AClickIsRaisedBeforeTheFrameHooksOfTheFrameOfTheRelease) 
 }
 
 TEST_F(UiButtonClicks, AClickedButtonSwitchedOffByAnEarlierHandlerIsSkipped) {
-    a.onClick.AddListener([&] { w.World().Destroy(b.Owner()); b.SetEnabled(false); });
+    a.onClick.AddListener([&] {
+        w.World().Destroy(b.Owner());
+        b.SetEnabled(false);
+    });
     script.SetMousePosition(kOnA).PressMouse().BeginTouch(1, kOnB);
     script.NextFrame().ReleaseMouse().EndTouch(1);
     w.Step(3);

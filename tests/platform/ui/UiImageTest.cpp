@@ -47,8 +47,8 @@ TEST_F(UiImageDrawing, FillAmountIsClampedWhenDrawnAndKeptAsSet) {
         float amount;
         float drawn;
     };
-    const Case cases[] = {{-0.5f, 0}, {0, 0}, {0.25f, 0.25f}, {1, 1}, {1.7f, 1},
-                          {std::numeric_limits<float>::quiet_NaN(), 0}};
+    const Case cases[] = {{-0.5f, 0}, {0, 0},    {0.25f, 0.25f},
+                          {1, 1},     {1.7f, 1}, {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Case& c : cases) {
         image->SetFillAmount(c.amount);
         EXPECT_EQ(image->DrawnFillAmount(), c.drawn) << c.amount;
@@ -101,11 +101,11 @@ TEST_F(UiImageDrawing, RadialFillSweepsTheShareOfTheTurnFromItsOrigin) {
         UiBox quarter;  // a quarter turn covers this quadrant
     };
     const Case cases[] = {
-        {0, true, {{0, 0}, {0.5f, 0.5f}}},      // from the bottom towards the left
-        {0, false, {{0.5f, 0}, {1, 0.5f}}},     // from the bottom towards the right
-        {2, true, {{0.5f, 0.5f}, {1, 1}}},      // from the top towards the right
-        {3, true, {{0, 0.5f}, {0.5f, 1}}},      // from the left towards the top
-        {1, false, {{0.5f, 0.5f}, {1, 1}}},     // from the right towards the top
+        {0, true, {{0, 0}, {0.5f, 0.5f}}},   // from the bottom towards the left
+        {0, false, {{0.5f, 0}, {1, 0.5f}}},  // from the bottom towards the right
+        {2, true, {{0.5f, 0.5f}, {1, 1}}},   // from the top towards the right
+        {3, true, {{0, 0.5f}, {0.5f, 1}}},   // from the left towards the top
+        {1, false, {{0.5f, 0.5f}, {1, 1}}},  // from the right towards the top
     };
     image->fillAmount = 0.25f;
     for (const Case& c : cases) {

@@ -26,8 +26,20 @@ TEST(UiRectResolve, AnchorsPivotPositionAndSizeGiveTheBox) {
         UiBox expected;
     };
     const Case cases[] = {
-        {"centred point anchor", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {{150, 75}, {250, 125}}},
-        {"top-right corner, pivot there", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, {{290, 130}, {390, 180}}},
+        {"centred point anchor",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, 50},
+         {{150, 75}, {250, 125}}},
+        {"top-right corner, pivot there",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-10, -20},
+         {100, 50},
+         {{290, 130}, {390, 180}}},
         {"bottom-left pivot moved", {0, 0}, {0, 0}, {0, 0}, {30, 40}, {10, 10}, {{30, 40}, {40, 50}}},
         {"stretch fills", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {{0, 0}, {400, 200}}},
         {"stretch with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, {{10, 20}, {390, 180}}},
@@ -73,7 +85,8 @@ TEST(UiCanvasScale, FollowsWidthHeightOrALogarithmicBlend) {
     c.referenceResolution = {1920, 1080};
     for (const Case& k : cases) {
         c.matchWidthOrHeight = k.match;
-        EXPECT_NEAR(c.ScaleFor(k.screen), k.expected, 1e-5f) << k.screen.x << "x" << k.screen.y << " match " << k.match;
+        EXPECT_NEAR(c.ScaleFor(k.screen), k.expected, 1e-5f)
+            << k.screen.x << "x" << k.screen.y << " match " << k.match;
     }
     c.scaleWithScreen = false;
     c.scaleFactor = 2;

@@ -16,9 +16,7 @@ using namespace engine;
 
 class UiFixture : public ::testing::Test {
 protected:
-    UiFixture() {
-        canvas.referenceResolution = {1280, 720};
-    }
+    UiFixture() { canvas.referenceResolution = {1280, 720}; }
     void TearDown() override { ClearPlatformOverride(); }
 
     /// An element whose pivot-less box is given in its parent's units from the parent's
@@ -38,7 +36,8 @@ protected:
         return o;
     }
     /// A button with an image that counts its clicks in `clicks`.
-    UiButton& Button(const std::string& name, Vec2 min, Vec2 size, int& clicks, SceneObject* parent = nullptr) {
+    UiButton& Button(const std::string& name, Vec2 min, Vec2 size, int& clicks,
+                     SceneObject* parent = nullptr) {
         SceneObject& o = Image(name, min, size, parent);
         UiButton& b = o.AddComponent<UiButton>();
         b.onClick.AddListener([&clicks] { ++clicks; });

@@ -124,6 +124,8 @@ TEST(UiTextWithoutFont, AMissingShippedFontIsOneErrorAndLabelsDrawNothing) {
         UiSystem::Of(w.engine).SetDefaultFont(standIn.get());
         EXPECT_EQ(UiSystem::Of(w.engine).BuildDrawList().quads.size(), 5u);
     }
-    if (previous) setenv("TOLLKEEP_ASSETS", saved.c_str(), 1);
-    else unsetenv("TOLLKEEP_ASSETS");
+    if (previous)
+        setenv("TOLLKEEP_ASSETS", saved.c_str(), 1);
+    else
+        unsetenv("TOLLKEEP_ASSETS");
 }
