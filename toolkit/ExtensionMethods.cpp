@@ -58,7 +58,8 @@ bool ExtensionMethods::IsInView(const engine::Camera* cam, engine::Vec3 point) {
     for (const engine::Plane& plane : frustum.planes) {
         // A broken placement (non-finite values, a zero rotation) yields planes that cannot
         // decide anything; that counts as not in view rather than as a guess.
-        if (!Finite(plane.normal) || !std::isfinite(plane.distance) || plane.normal == engine::Vec3{}) return false;
+        if (!Finite(plane.normal) || !std::isfinite(plane.distance) || plane.normal == engine::Vec3{})
+            return false;
         if (!(plane.SignedDistance(point) >= 0)) return false;  // also false for a non-finite point
     }
     return true;
@@ -92,8 +93,8 @@ engine::Vec2 ExtensionMethods::ScreenPointEdgeClamp(engine::Vec2 screenPos, engi
 void ExtensionMethods::ToggleCanvasFade(engine::UiCanvasGroup& canvasGroup, bool visible, float duration) {
     engine::Engine* e = engine::Engine::TryGet();
     if (!e) {
-        engine::log::Error("ExtensionMethods.ToggleCanvasFade: no engine is running; '" + canvasGroup.GetName() +
-                           "' is not faded");
+        engine::log::Error("ExtensionMethods.ToggleCanvasFade: no engine is running; '" +
+                           canvasGroup.GetName() + "' is not faded");
         return;
     }
     if (visible) canvasGroup.Owner().SetActive(true);
@@ -150,8 +151,8 @@ engine::Color ExtensionMethods::Set(engine::Color c, std::optional<float> r, std
     return {r.value_or(c.r), g.value_or(c.g), b.value_or(c.b), a.value_or(c.a)};
 }
 
-void ExtensionMethods::SetColor(engine::SpriteRenderer& renderer, std::optional<float> r, std::optional<float> g,
-                                std::optional<float> b, std::optional<float> a) {
+void ExtensionMethods::SetColor(engine::SpriteRenderer& renderer, std::optional<float> r,
+                                std::optional<float> g, std::optional<float> b, std::optional<float> a) {
     renderer.color = Set(renderer.color, r, g, b, a);
 }
 

@@ -43,7 +43,8 @@ public:
 
     /// ScreenPointEdgeClamp on the current engine's screen (the input module's size in pixels).
     /// Without a current engine: logs an error, sets `angleDeg` to 0 and gives `screenPos`.
-    static engine::Vec2 ScreenPointEdgeClamp(engine::Vec2 screenPos, engine::Vec2 edgeBuffer, float& angleDeg);
+    static engine::Vec2 ScreenPointEdgeClamp(engine::Vec2 screenPos, engine::Vec2 edgeBuffer,
+                                             float& angleDeg);
     /// Projects `screenPos` from the centre of a `screenSize` screen onto the border of the
     /// rectangle inset by `edgeBuffer`; `angleDeg` gets the direction's angle from +y towards +x
     /// in degrees. A point at the centre stays there.
@@ -100,8 +101,9 @@ public:
                              std::optional<float> b = {}, std::optional<float> a = {});
 
     /// Replaces the given components of the renderer's colour.
-    static void SetColor(engine::SpriteRenderer& renderer, std::optional<float> r = {}, std::optional<float> g = {},
-                         std::optional<float> b = {}, std::optional<float> a = {});
+    static void SetColor(engine::SpriteRenderer& renderer, std::optional<float> r = {},
+                         std::optional<float> g = {}, std::optional<float> b = {},
+                         std::optional<float> a = {});
 
     /// Digits grouped in thousands with "," and no decimals ("#,##0"): 1234567 → "1,234,567".
     static std::string ConvertToCurrency(std::int32_t source);

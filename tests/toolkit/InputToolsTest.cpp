@@ -26,8 +26,8 @@ struct Pointer {
 };
 
 std::ostream& operator<<(std::ostream& os, const Pointer& p) {
-    return os << "{down " << p.down << ", held " << p.held << ", up " << p.up << ", at (" << p.position.x << ", "
-              << p.position.y << ", " << p.position.z << ")}";
+    return os << "{down " << p.down << ", held " << p.held << ", up " << p.up << ", at (" << p.position.x
+              << ", " << p.position.y << ", " << p.position.z << ")}";
 }
 
 Pointer Sample() {
@@ -83,13 +83,23 @@ void Nothing(ScriptedInput&) {}
 TEST_F(InputToolsTest, ThePrimaryMouseButtonIsThePointerOnTheDesktop) {
     OverridePlatform(PlatformKind::Desktop);
     PlayFrames({
-        {"press", [](ScriptedInput& s) { s.SetMousePosition({100, 200}).PressMouse(); }, {true, true, false, {100, 200, 0}}},
-        {"drag", [](ScriptedInput& s) { s.SetMousePosition({150, 250}); }, {false, true, false, {150, 250, 0}}},
+        {"press",
+         [](ScriptedInput& s) {
+             s.SetMousePosition({100, 200}).PressMouse();
+         },
+         {true, true, false, {100, 200, 0}}},
+        {"drag",
+         [](ScriptedInput& s) {
+             s.SetMousePosition({150, 250});
+         },
+         {false, true, false, {150, 250, 0}}},
         {"release", [](ScriptedInput& s) { s.ReleaseMouse(); }, {false, false, true, {150, 250, 0}}},
         {"idle", Nothing, {false, false, false, {150, 250, 0}}},
-        {"other buttons do not count", [](ScriptedInput& s) { s.PressMouse(1).PressMouse(2); },
+        {"other buttons do not count",
+         [](ScriptedInput& s) { s.PressMouse(1).PressMouse(2); },
          {false, false, false, {150, 250, 0}}},
-        {"a click within one frame", [](ScriptedInput& s) { s.ReleaseMouse(1).ReleaseMouse(2).ClickMouse(); },
+        {"a click within one frame",
+         [](ScriptedInput& s) { s.ReleaseMouse(1).ReleaseMouse(2).ClickMouse(); },
          {true, false, true, {150, 250, 0}}},
     });
 }
@@ -97,11 +107,22 @@ TEST_F(InputToolsTest, ThePrimaryMouseButtonIsThePointerOnTheDesktop) {
 TEST_F(InputToolsTest, TheFirstTouchIsThePointerOnAPhone) {
     OverridePlatform(PlatformKind::Android);
     PlayFrames({
-        {"no touch yet", [](ScriptedInput& s) { s.SetMousePosition({5, 5}); }, {false, false, false, {0, 0, 0}}},
-        {"begins: down and held in the same frame", [](ScriptedInput& s) { s.BeginTouch(3, {10, 20}); },
+        {"no touch yet",
+         [](ScriptedInput& s) {
+             s.SetMousePosition({5, 5});
+         },
+         {false, false, false, {0, 0, 0}}},
+        {"begins: down and held in the same frame",
+         [](ScriptedInput& s) {
+             s.BeginTouch(3, {10, 20});
+         },
          {true, true, false, {10, 20, 0}}},
         {"stays", Nothing, {false, true, false, {10, 20, 0}}},
-        {"moves", [](ScriptedInput& s) { s.MoveTouch(3, {40, 60}); }, {false, true, false, {40, 60, 0}}},
+        {"moves",
+         [](ScriptedInput& s) {
+             s.MoveTouch(3, {40, 60});
+         },
+         {false, true, false, {40, 60, 0}}},
         {"lifts", [](ScriptedInput& s) { s.EndTouch(3); }, {false, false, true, {40, 60, 0}}},
         {"gone", Nothing, {false, false, false, {0, 0, 0}}},
     });
@@ -110,7 +131,10 @@ TEST_F(InputToolsTest, TheFirstTouchIsThePointerOnAPhone) {
 TEST_F(InputToolsTest, APhoneWithoutATouchIgnoresTheMouse) {
     OverridePlatform(PlatformKind::IOS);
     PlayFrames({
-        {"mouse pressed", [](ScriptedInput& s) { s.SetMousePosition({300, 400}).PressMouse(); },
+        {"mouse pressed",
+         [](ScriptedInput& s) {
+             s.SetMousePosition({300, 400}).PressMouse();
+         },
          {false, false, false, {0, 0, 0}}},
         {"mouse held", Nothing, {false, false, false, {0, 0, 0}}},
         {"mouse released", [](ScriptedInput& s) { s.ReleaseMouse(); }, {false, false, false, {0, 0, 0}}},
@@ -120,10 +144,19 @@ TEST_F(InputToolsTest, APhoneWithoutATouchIgnoresTheMouse) {
 TEST_F(InputToolsTest, ACancelledTouchIsNeverAnUp) {
     OverridePlatform(PlatformKind::Android);
     PlayFrames({
-        {"begins", [](ScriptedInput& s) { s.BeginTouch(0, {10, 10}); }, {true, true, false, {10, 10, 0}}},
-        {"cancelled by the system", [](ScriptedInput& s) { s.CancelTouch(0); }, {false, false, false, {10, 10, 0}}},
+        {"begins",
+         [](ScriptedInput& s) {
+             s.BeginTouch(0, {10, 10});
+         },
+         {true, true, false, {10, 10, 0}}},
+        {"cancelled by the system",
+         [](ScriptedInput& s) { s.CancelTouch(0); },
+         {false, false, false, {10, 10, 0}}},
         {"gone", Nothing, {false, false, false, {0, 0, 0}}},
-        {"begins and is cancelled at once", [](ScriptedInput& s) { s.SetTouch(1, {7, 8}, TouchPhase::Canceled); },
+        {"begins and is cancelled at once",
+         [](ScriptedInput& s) {
+             s.SetTouch(1, {7, 8}, TouchPhase::Canceled);
+         },
          {false, false, false, {7, 8, 0}}},
     });
 }
@@ -131,11 +164,24 @@ TEST_F(InputToolsTest, ACancelledTouchIsNeverAnUp) {
 TEST_F(InputToolsTest, OnlyTheFirstTouchDrivesThePointer) {
     OverridePlatform(PlatformKind::Android);
     PlayFrames({
-        {"first finger", [](ScriptedInput& s) { s.BeginTouch(0, {10, 10}); }, {true, true, false, {10, 10, 0}}},
-        {"second finger begins: no new down", [](ScriptedInput& s) { s.BeginTouch(1, {90, 90}); },
+        {"first finger",
+         [](ScriptedInput& s) {
+             s.BeginTouch(0, {10, 10});
+         },
+         {true, true, false, {10, 10, 0}}},
+        {"second finger begins: no new down",
+         [](ScriptedInput& s) {
+             s.BeginTouch(1, {90, 90});
+         },
          {false, true, false, {10, 10, 0}}},
-        {"second finger lifts: no up", [](ScriptedInput& s) { s.EndTouch(1); }, {false, true, false, {10, 10, 0}}},
-        {"another second finger", [](ScriptedInput& s) { s.BeginTouch(2, {50, 50}); }, {false, true, false, {10, 10, 0}}},
+        {"second finger lifts: no up",
+         [](ScriptedInput& s) { s.EndTouch(1); },
+         {false, true, false, {10, 10, 0}}},
+        {"another second finger",
+         [](ScriptedInput& s) {
+             s.BeginTouch(2, {50, 50});
+         },
+         {false, true, false, {10, 10, 0}}},
         {"first finger lifts", [](ScriptedInput& s) { s.EndTouch(0); }, {false, false, true, {10, 10, 0}}},
         {"the remaining finger is now first", Nothing, {false, true, false, {50, 50, 0}}},
     });
@@ -177,19 +223,41 @@ TEST_F(InputToolsTest, APinchZoomsByTheChangeOfFingerDistanceOverTheScreenWidth)
     OverridePlatform(PlatformKind::Android);
     script.SetScreenSize(1000, 500);
     const std::vector<ZoomFrame> frames = {
-        {"one finger", [](ScriptedInput& s) { s.BeginTouch(0, {400, 250}); }, 0, false},
-        {"a second finger: no movement yet", [](ScriptedInput& s) { s.BeginTouch(1, {600, 250}); }, 0, true},
-        {"apart, 200 to 400 px", [](ScriptedInput& s) { s.MoveTouch(0, {300, 250}).MoveTouch(1, {700, 250}); }, -0.2f,
-         true},
-        {"together, 400 to 300 px", [](ScriptedInput& s) { s.MoveTouch(0, {350, 250}).MoveTouch(1, {650, 250}); }, 0.1f,
-         true},
-        {"one finger moves, 300 to 316.23 px", [](ScriptedInput& s) { s.MoveTouch(1, {650, 350}); },
+        {"one finger",
+         [](ScriptedInput& s) {
+             s.BeginTouch(0, {400, 250});
+         },
+         0, false},
+        {"a second finger: no movement yet",
+         [](ScriptedInput& s) {
+             s.BeginTouch(1, {600, 250});
+         },
+         0, true},
+        {"apart, 200 to 400 px",
+         [](ScriptedInput& s) {
+             s.MoveTouch(0, {300, 250}).MoveTouch(1, {700, 250});
+         },
+         -0.2f, true},
+        {"together, 400 to 300 px",
+         [](ScriptedInput& s) {
+             s.MoveTouch(0, {350, 250}).MoveTouch(1, {650, 250});
+         },
+         0.1f, true},
+        {"one finger moves, 300 to 316.23 px",
+         [](ScriptedInput& s) {
+             s.MoveTouch(1, {650, 350});
+         },
          (300 - std::sqrt(300.0f * 300 + 100 * 100)) / 1000, true},
         {"both rest", Nothing, 0, true},
-        {"both move the same way: no zoom", [](ScriptedInput& s) { s.MoveTouch(0, {370, 270}).MoveTouch(1, {670, 370}); },
+        {"both move the same way: no zoom",
+         [](ScriptedInput& s) {
+             s.MoveTouch(0, {370, 270}).MoveTouch(1, {670, 370});
+         },
          0, true},
         {"a third finger: still zooms by the first two, but is no pinch",
-         [](ScriptedInput& s) { s.BeginTouch(2, {10, 10}).MoveTouch(0, {420, 270}); },
+         [](ScriptedInput& s) {
+             s.BeginTouch(2, {10, 10}).MoveTouch(0, {420, 270});
+         },
          (std::sqrt(300.0f * 300 + 100 * 100) - std::sqrt(250.0f * 250 + 100 * 100)) / 1000, false},
     };
     for (const ZoomFrame& f : frames) {
@@ -220,8 +288,10 @@ TEST_F(InputToolsTest, OnTheDesktopTheZoomIsTheNegatedScrollWheel) {
         {"two notches towards the user", [](ScriptedInput& s) { s.Scroll(-2); }, 0.2f, true},
         {"a sideways scroll is no zoom", [](ScriptedInput& s) { s.Scroll(0, 3); }, 0, false},
         {"a pinch is no zoom on the desktop",
-         [](ScriptedInput& s) { s.BeginTouch(0, {0, 0}).BeginTouch(1, {100, 0}).NextFrame().MoveTouch(1, {300, 0}); }, 0,
-         false},
+         [](ScriptedInput& s) {
+             s.BeginTouch(0, {0, 0}).BeginTouch(1, {100, 0}).NextFrame().MoveTouch(1, {300, 0});
+         },
+         0, false},
     };
     for (const ZoomFrame& f : frames) {
         SCOPED_TRACE(f.what);
@@ -309,14 +379,16 @@ TEST_F(InputToolsTest, PositionsConvertThroughTheCachedCamera) {
 TEST_F(InputToolsTest, ConvertingWithoutACameraLogsAnErrorAndGivesZero) {
     EXPECT_EQ(InputTools::GetWorldPosition({640, 360, 10}), Vec3::Zero());
     EXPECT_EQ(InputTools::GetScreenPosition({1, 2, 3}), Vec3::Zero());
-    EXPECT_EQ(log.Count(LogLevel::Error,
-                        "InputTools.GetWorldPosition: there is no main camera to convert through; (0, 0, 0) is "
-                        "returned"),
-              1);
-    EXPECT_EQ(log.Count(LogLevel::Error,
-                        "InputTools.GetScreenPosition: there is no main camera to convert through; (0, 0, 0) is "
-                        "returned"),
-              1);
+    EXPECT_EQ(
+        log.Count(LogLevel::Error,
+                  "InputTools.GetWorldPosition: there is no main camera to convert through; (0, 0, 0) is "
+                  "returned"),
+        1);
+    EXPECT_EQ(
+        log.Count(LogLevel::Error,
+                  "InputTools.GetScreenPosition: there is no main camera to convert through; (0, 0, 0) is "
+                  "returned"),
+        1);
 }
 
 // --- without an engine ---------------------------------------------------------------------
