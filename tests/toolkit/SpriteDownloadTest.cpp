@@ -75,7 +75,9 @@ TEST_F(SpriteDownload, ImageBecomesASpriteOverTheWholeTextureWithACentredPivot) 
         EXPECT_EQ(sprite->rect.height, c.height);
         EXPECT_EQ(sprite->pivot, engine::Vec2(0.5f, 0.5f));
         EXPECT_EQ(sprite->pixelsPerUnit, 100);
-        if (std::string(c.path) == "/image.png") EXPECT_EQ(sprite->texture->Pixels(), testing_support::SampleRgba3x2());
+        if (std::string(c.path) == "/image.png") {
+            EXPECT_EQ(sprite->texture->Pixels(), testing_support::SampleRgba3x2());
+        }
     }
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0);
 }
