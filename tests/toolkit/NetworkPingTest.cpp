@@ -8,7 +8,7 @@
 
 using DorvanTools::NetworkManager;
 using toolkit_testing::NetworkManagerFixture;
-using toolkit_testing::StepUntil;
+using toolkit_testing::StepUntilWithin;
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST_F(NetworkPing, RoutinePublishesWhatThePlatformMeasuresOncePerSecondOfScaled
     Listen();
     NetworkManager::Init();
     world->Step();  // start hook: the first ping starts
-    ASSERT_TRUE(StepUntil(*world, [&] { return !seen.empty(); }));
+    ASSERT_TRUE(StepUntilWithin(*world, [&] { return !seen.empty(); }));
     const std::vector<Seen> first{{-1, 0}};
     EXPECT_EQ(seen, first);  // a failed ping is published as the platform reports it
     EXPECT_EQ(NetworkManager::Ping(), -1);
@@ -64,7 +64,7 @@ TEST_F(NetworkPing, RoutinePublishesWhatThePlatformMeasuresOncePerSecondOfScaled
     seen.clear();
     world->engine.RunFor(0.9f);
     EXPECT_EQ(NetworkManager::Ping(), 7);
-    ASSERT_TRUE(StepUntil(*world, [&] { return !seen.empty(); }));
+    ASSERT_TRUE(StepUntilWithin(*world, [&] { return !seen.empty(); }));
     const std::vector<Seen> second{{-1, 7}};
     EXPECT_EQ(seen, second);
 }
@@ -74,7 +74,7 @@ TEST_F(NetworkPing, PausedTimeHoldsThePingRoutine) {
     Listen();
     NetworkManager::Init();
     world->Step();
-    ASSERT_TRUE(StepUntil(*world, [&] { return !seen.empty(); }));
+    ASSERT_TRUE(StepUntilWithin(*world, [&] { return !seen.empty(); }));
     world->Time().SetTimeScale(0);
     NetworkManager::Ping(7);
     world->Step(300);  // five real seconds; no scaled time passes

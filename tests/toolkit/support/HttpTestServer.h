@@ -132,4 +132,18 @@ inline bool StepUntil(testing_support::TestWorld& w, const std::function<bool()>
     return done();
 }
 
+/// Runs frames until `done()` holds, for work on threads the engine does not know of (a ping):
+/// the cap is a generous stretch of real time, not a number of frames, since frames may run far
+/// faster than another thread is scheduled. True when done.
+inline bool StepUntilWithin(testing_support::TestWorld& w, const std::function<bool()>& done,
+                            std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::yield();
+        w.Step();
+    }
+    return done();
+}
+
 }  // namespace toolkit_testing
