@@ -96,10 +96,10 @@ public:
     /// A callable for the reporting thread.
     std::function<void(T)> Sink() {
         return [this](T value) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_values.push_back(value);
-            }
+            // Notified under the lock: once the waiter has the value, the reporter is done with
+            // this object, which may then go.
+            std::lock_guard lock(m_mutex);
+            m_values.push_back(value);
             m_arrived.notify_all();
         };
     }
