@@ -45,7 +45,8 @@ engine::AudioSource* AudioManager::Play(engine::Ref<engine::AudioClip> clip,
 
     if (engine::SceneObject* parent = options.parent.Get())
         object.GetTransform().SetParent(&parent->GetTransform(), true);
-    if (options.callback) Instance().StartRoutine(Instance().InvokeSoundEndCallback(source, options.callback));
+    if (options.callback)
+        Instance().StartRoutine(Instance().InvokeSoundEndCallback(source, options.callback));
     // Written into the caller's options: a reused options object keeps this clip's length.
     if (options.destroyTime == 0 && !options.loop) options.destroyTime = clip->Length();
 

@@ -27,18 +27,18 @@ class AudioManager : public engine::Component {
 public:
     class AudioPlayOptions {
     public:
-        engine::Vec3 position{0, 0, 0};            // world position of the sound object
-        int priority = 128;                        // of the audio source (0 highest)
+        engine::Vec3 position{0, 0, 0};  // world position of the sound object
+        int priority = 128;              // of the audio source (0 highest)
         /// Seconds (scaled) until the sound object is destroyed; 0: the clip's length for a sound
         /// that does not loop (Play writes it here), never for a looping one.
         float destroyTime = 0;
-        float volume = 1;                          // source volume
-        float pitch = 1;                           // source pitch
-        float blend = 0;                           // spatial blend: 0 flat, 1 fully positioned
-        float startTime = 0;                       // real seconds before playback starts
-        bool loop = false;                         // the source loops
-        engine::Ref<engine::SceneObject> parent;   // parent of the sound object (its transform)
-        std::function<void()> callback;            // called once the sound has ended
+        float volume = 1;                         // source volume
+        float pitch = 1;                          // source pitch
+        float blend = 0;                          // spatial blend: 0 flat, 1 fully positioned
+        float startTime = 0;                      // real seconds before playback starts
+        bool loop = false;                        // the source loops
+        engine::Ref<engine::SceneObject> parent;  // parent of the sound object (its transform)
+        std::function<void()> callback;           // called once the sound has ended
     };
 
     /// The manager component; reads empty until a sound with a callback is played, and once its
@@ -63,11 +63,13 @@ public:
 
     void OnPhysics() override;
 
-    static void Describe(engine::TypeBuilder<AudioManager>& t) { t.Field("lastTimeScale", &AudioManager::lastTimeScale); }
+    // No authored fields: lastTimeScale is run-time state.
+    static void Describe(engine::TypeBuilder<AudioManager>&) {}
 
 private:
     static AudioManager& Instance();
-    engine::Routine InvokeSoundEndCallback(engine::Ref<engine::AudioSource> sound, std::function<void()> callback);
+    engine::Routine InvokeSoundEndCallback(engine::Ref<engine::AudioSource> sound,
+                                           std::function<void()> callback);
 };
 
 }  // namespace DorvanTools

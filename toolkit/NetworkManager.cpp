@@ -76,7 +76,9 @@ void NetworkManager::SetSettings(NetworkSettings settings) { CurrentSettings() =
 
 // --- TimeData ----------------------------------------------------------------------------------
 
-void TimeData::Describe(engine::TypeBuilder<TimeData>& t) { t.Field("currentFileTime", &TimeData::currentFileTime); }
+void TimeData::Describe(engine::TypeBuilder<TimeData>& t) {
+    t.Field("currentFileTime", &TimeData::currentFileTime);
+}
 
 TimeData::DateTime TimeData::GetDateTime() const {
     // The system clock counts from 1970; file times before the earliest representable instant
@@ -224,9 +226,8 @@ engine::Routine NetworkManager::PingLoop() {
         // Should the manager go meanwhile, the frame's future waits for that ping (at most its
         // time-out) before it is freed.
         auto result = std::make_shared<std::future<int>>(
-            std::async(std::launch::async, [host = m_settings.pingTarget, options] {
-                return engine::net::Ping(host, options);
-            }));
+            std::async(std::launch::async,
+                       [host = m_settings.pingTarget, options] { return engine::net::Ping(host, options); }));
         const auto finished = [result] {
             return result->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         };
@@ -255,9 +256,9 @@ engine::Routine NetworkManager::RequestServerTime(std::function<void(TimeData)> 
     }
     engine::log::Error("Could not get server time.");
     engine::log::Info("Time service " + timeServiceURL + ": " +
-                      (response.IsSuccess() ? std::string("no integer \"currentFileTime\" in the answer")
-                                            : std::string(engine::net::ToString(response.result)) + ", " +
-                                                  response.error));
+                      (response.IsSuccess()
+                           ? std::string("no integer \"currentFileTime\" in the answer")
+                           : std::string(engine::net::ToString(response.result)) + ", " + response.error));
     if (retries <= 0) {
         if (callback) callback(TimeData::Now());
         co_return;

@@ -46,8 +46,8 @@ public:
     int probePauseMs = 2000;    // pause after each probe
     /// Host name (or address) pinged by the ping routine ($TOLLKEEP_PING_HOST).
     std::string pingTarget = "one.one.one.one";
-    int pingTcpPort = 80;          // port timed when ICMP is not allowed (see platform/net/Ping.h)
-    float pingPauseSeconds = 1;    // scaled seconds between pings
+    int pingTcpPort = 80;        // port timed when ICMP is not allowed (see platform/net/Ping.h)
+    float pingPauseSeconds = 1;  // scaled seconds between pings
     /// Host of the time service, optionally with ":port" ($TOLLKEEP_TIME_HOST); asked over plain
     /// HTTP at /api/json/utc/now.
     std::string timeServiceHost = "worldclockapi.com";

@@ -20,8 +20,8 @@ engine::Routine DownloadSpriteRoutine(std::string url, SpriteCallback sprite) {
     const engine::net::WebResponse response = co_await request;
     // A failed request may still carry a body (an error page); it is no image to hand out.
     if (!response.IsSuccess()) {
-        engine::log::Error("DownloadSprite: could not download '" + url + "': " +
-                           engine::net::ToString(response.result) +
+        engine::log::Error("DownloadSprite: could not download '" + url +
+                           "': " + engine::net::ToString(response.result) +
                            (response.error.empty() ? std::string() : ", " + response.error));
         co_return;
     }
@@ -35,7 +35,8 @@ engine::Routine DownloadSpriteRoutine(std::string url, SpriteCallback sprite) {
     }
     engine::Texture& texture = *result->texture;
     result->sprite = engine::Sprite::Create(
-        texture, {0, 0, static_cast<float>(texture.Width()), static_cast<float>(texture.Height())}, {0.5f, 0.5f});
+        texture, {0, 0, static_cast<float>(texture.Width()), static_cast<float>(texture.Height())},
+        {0.5f, 0.5f});
     engine::Sprite* created = result->sprite.get();
     if (sprite) sprite(std::shared_ptr<engine::Sprite>(std::move(result), created));
 }

@@ -16,7 +16,8 @@ using engine::AudioSource;
 namespace {
 
 std::unique_ptr<engine::AudioClip> Clip(const char* name, float seconds) {
-    return engine::AudioClip::Create(name, 1000, 1, std::vector<float>(static_cast<std::size_t>(seconds * 1000), 0.1f));
+    return engine::AudioClip::Create(name, 1000, 1,
+                                     std::vector<float>(static_cast<std::size_t>(seconds * 1000), 0.1f));
 }
 
 bool Listed(const AudioSource* source) {

@@ -45,7 +45,8 @@ TEST_F(NetworkManagerLifetime, AManagerPlacedUnderAParentBecomesAKeptRoot) {
 
 TEST_F(NetworkManagerLifetime, SurvivesASceneLoad) {
     Begin();
-    world->engine.GetScenes().Register("Other", [](engine::Engine& e) { e.GetWorld().CreateObject("Other root"); });
+    world->engine.GetScenes().Register("Other",
+                                       [](engine::Engine& e) { e.GetWorld().CreateObject("Other root"); });
     NetworkManager::Init();
     NetworkManager* manager = NetworkManager::instance.Get();
     world->Step();

@@ -20,8 +20,9 @@ protected:
         bool operator==(const Seen&) const = default;
     };
     void Listen() {
-        m_listener = NetworkManager::OnPingChange.Add(
-            [this](int value) { seen.push_back({value, NetworkManager::Ping()}); });
+        m_listener = NetworkManager::OnPingChange.Add([this](int value) {
+            seen.push_back({value, NetworkManager::Ping()});
+        });
     }
     void TearDown() override {
         NetworkManager::OnPingChange.Remove(m_listener);

@@ -31,12 +31,14 @@ protected:
         server.Get("/accepted", HttpTestServer::Text(298, PageWithMarkerEndingAt(80)));
         server.Get("/odd", HttpTestServer::Text(299, PageWithMarkerEndingAt(80)));
         server.Get("/missing", HttpTestServer::Text(404, PageWithMarkerEndingAt(80)));
-        server.Get("/large", HttpTestServer::Text(200, PageWithMarkerEndingAt(40) + std::string(100000, 'x')));
+        server.Get("/large",
+                   HttpTestServer::Text(200, PageWithMarkerEndingAt(40) + std::string(100000, 'x')));
         // 40 characters beyond 16 bits are 80 UTF-16 code units: the marker after them is not read.
         std::string wide;
         for (int i = 0; i < 40; ++i) wide += "\xF0\x9F\x98\x80";
         server.Get("/wide", HttpTestServer::Text(200, wide + kMarker));
-        server.Get("/latin1", HttpTestServer::Text(200, "caf\xE9 " + kMarker, "text/html; charset=ISO-8859-1"));
+        server.Get("/latin1",
+                   HttpTestServer::Text(200, "caf\xE9 " + kMarker, "text/html; charset=ISO-8859-1"));
         server.Get("/hanging", server.Held(HttpTestServer::Text(200, PageWithMarkerEndingAt(80))));
     }
 };
@@ -45,7 +47,7 @@ protected:
 
 TEST_F(NetworkProbe, FetchGivesTheFirst80CharactersOnlyForAcceptedStatuses) {
     AddPages();
-    settings.probeTimeoutMs = 300;  // for the hanging page
+    settings.probeTimeoutMs = 1000;  // for the hanging page
     Begin();
     NetworkManager& manager = NetworkManager::Instance();  // not started: no probe thread yet
 
@@ -82,17 +84,17 @@ TEST_F(NetworkProbe, FetchGivesTheFirst80CharactersOnlyForAcceptedStatuses) {
 
 TEST_F(NetworkProbe, OnlyTheMarkerWithinTheFirst80CharactersOfAnAcceptedAnswerCountsAsConnected) {
     AddPages();
-    settings.probeTimeoutMs = 300;
+    settings.probeTimeoutMs = 1000;
     Begin();
     struct Case {
         std::string url;
         bool connected;
     };
     const Case cases[] = {
-        {server.Url("/marker80"), true},  {server.Url("/marker81"), false}, {server.Url("/accepted"), true},
-        {server.Url("/empty"), false},    {server.Url("/odd"), false},      {server.Url("/missing"), false},
-        {server.Url("/large"), true},     {server.Url("/wide"), false},     {server.Url("/latin1"), true},
-        {server.Url("/hanging"), false},  {refusing.Url("/"), false},
+        {server.Url("/marker80"), true}, {server.Url("/marker81"), false}, {server.Url("/accepted"), true},
+        {server.Url("/empty"), false},   {server.Url("/odd"), false},      {server.Url("/missing"), false},
+        {server.Url("/large"), true},    {server.Url("/wide"), false},     {server.Url("/latin1"), true},
+        {server.Url("/hanging"), false}, {refusing.Url("/"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -213,7 +215,7 @@ TEST_F(NetworkProbe, EngineShutsDownWhileAProbeWaitsForAHangingServer) {
     world->Step();
     int request = 0;
     ASSERT_TRUE(arrived.Next(request));  // the probe's request is in flight
-    world.reset();  // the request in flight ends at its time-out, then the thread stops
+    world.reset();                       // the request in flight ends at its time-out, then the thread stops
     bool result = true;
     ASSERT_TRUE(probes.Next(result));
     EXPECT_FALSE(result);

@@ -63,7 +63,9 @@ protected:
         log.Clear();
     }
 
-    bool IsDeviceTime() const { return received && received->currentFileTime >= before && received->currentFileTime <= after; }
+    bool IsDeviceTime() const {
+        return received && received->currentFileTime >= before && received->currentFileTime <= after;
+    }
 
     engine::LogCapture log;
     int calls = 0;
@@ -81,8 +83,8 @@ TEST_F(ServerTime, AttemptsErrorsAndTheTimeCalledBackForEachServiceBehaviour) {
         bool serviceTime;  // else the device's clock
     };
     const Case cases[] = {
-        {0, 0, 1, true}, {1000, 0, 1, false}, {1000, 2, 3, false}, {2, 2, 3, true},
-        {2, 1, 2, false}, {2, 5, 3, true},    {1000, -3, 1, false},
+        {0, 0, 1, true},  {1000, 0, 1, false}, {1000, 2, 3, false},  {2, 2, 3, true},
+        {2, 1, 2, false}, {2, 5, 3, true},     {1000, -3, 1, false},
     };
     Begin();
     for (const Case& c : cases) {
@@ -186,7 +188,8 @@ TEST(TimeData, FileTimesAsUtcDatesAndBack) {
         EXPECT_EQ(TimeData::FromDateTime(c.date).currentFileTime, c.fileTime);
     }
     // One tick is 100 ns.
-    EXPECT_EQ(TimeData{kNewYear2024 + 1}.GetDateTime() - TimeData{kNewYear2024}.GetDateTime(), nanoseconds(100));
+    EXPECT_EQ(TimeData{kNewYear2024 + 1}.GetDateTime() - TimeData{kNewYear2024}.GetDateTime(),
+              nanoseconds(100));
     // The extremes are held at the ends of the range instead of wrapping around.
     EXPECT_LT(TimeData{std::numeric_limits<std::int64_t>::min()}.GetDateTime(), TimeData{0}.GetDateTime());
     EXPECT_GT(TimeData{std::numeric_limits<std::int64_t>::max()}.GetDateTime(), TimeData{0}.GetDateTime());

@@ -15,7 +15,8 @@ using toolkit_testing::StepUntil;
 namespace {
 
 HttpTestServer::Handler Bytes(int status, std::vector<std::uint8_t> bytes, std::string type) {
-    return [status, bytes = std::move(bytes), type = std::move(type)](const httplib::Request&, httplib::Response& res) {
+    return [status, bytes = std::move(bytes), type = std::move(type)](const httplib::Request&,
+                                                                      httplib::Response& res) {
         res.status = status;
         res.set_content(reinterpret_cast<const char*>(bytes.data()), bytes.size(), type);
     };
@@ -140,8 +141,8 @@ TEST_F(SpriteDownload, ACallbackThatThrowsEndsOnlyItsRoutine) {
     host = &w.World().CreateObject("Host").AddComponent<testing_support::RecordingComponent>();
     engine::RoutineHandle throwing = host->StartRoutine(DownloadSpriteRoutine(
         server.Url("/image.png"), [](std::shared_ptr<engine::Sprite>) { throw std::runtime_error("boom"); }));
-    engine::RoutineHandle fine = host->StartRoutine(
-        DownloadSpriteRoutine(server.Url("/image.jpg"), [this](std::shared_ptr<engine::Sprite>) { ++calls; }));
+    engine::RoutineHandle fine = host->StartRoutine(DownloadSpriteRoutine(
+        server.Url("/image.jpg"), [this](std::shared_ptr<engine::Sprite>) { ++calls; }));
     ASSERT_TRUE(StepUntil(w, [&] { return !throwing.IsRunning() && !fine.IsRunning(); }));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(log.Contains("boom"));

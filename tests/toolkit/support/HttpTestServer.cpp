@@ -29,10 +29,11 @@ HttpTestServer::~HttpTestServer() {
 
 void HttpTestServer::Get(const std::string& path, Handler handler) {
     std::atomic<int>* hits = (m_hits[path] = std::make_unique<std::atomic<int>>(0)).get();
-    m_server.Get(path, [hits, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
-        hits->fetch_add(1);
-        handler(req, res);
-    });
+    m_server.Get(path,
+                 [hits, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+                     hits->fetch_add(1);
+                     handler(req, res);
+                 });
 }
 
 void HttpTestServer::Start() {
@@ -52,7 +53,8 @@ int HttpTestServer::Hits(const std::string& path) const {
 }
 
 HttpTestServer::Handler HttpTestServer::Text(int status, std::string body, std::string type) {
-    return [status, body = std::move(body), type = std::move(type)](const httplib::Request&, httplib::Response& res) {
+    return [status, body = std::move(body), type = std::move(type)](const httplib::Request&,
+                                                                    httplib::Response& res) {
         res.status = status;
         if (!body.empty()) res.set_content(body, type);
     };
@@ -72,7 +74,8 @@ HttpTestServer::Handler HttpTestServer::Held(Handler answer) {
 HttpTestServer::Handler HttpTestServer::Scripted() {
     return [this](const httplib::Request&, httplib::Response& res) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_released || !m_replies.empty(); });
+        m_changed.wait_for(lock, std::chrono::seconds(30),
+                           [this] { return m_released || !m_replies.empty(); });
         if (m_replies.empty()) {
             res.status = 503;
             return;

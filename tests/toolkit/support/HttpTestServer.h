@@ -82,7 +82,9 @@ public:
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
     int Port() const { return m_port; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
 
 private:
     int m_fd = -1;
@@ -122,7 +124,8 @@ private:
 
 /// Runs frames until `done()` holds or `maxFrames` ran; before each frame it waits up to 10 ms
 /// for activity of the engine's web requests, so frames do not race ahead of the server.
-inline bool StepUntil(testing_support::TestWorld& w, const std::function<bool()>& done, int maxFrames = 3000) {
+inline bool StepUntil(testing_support::TestWorld& w, const std::function<bool()>& done,
+                      int maxFrames = 3000) {
     auto& net = w.engine.Module<engine::net::WebRequestModule>();
     for (int i = 0; i < maxFrames; ++i) {
         if (done()) return true;

@@ -22,9 +22,7 @@ inline std::string PageWithMarkerEndingAt(std::size_t end) {
 
 class NetworkManagerFixture : public ::testing::Test {
 protected:
-    NetworkManagerFixture() {
-        server.Get("/probe", HttpTestServer::Text(200, PageWithMarkerEndingAt(80)));
-    }
+    NetworkManagerFixture() { server.Get("/probe", HttpTestServer::Text(200, PageWithMarkerEndingAt(80))); }
 
     void SetUp() override {
         settings.probeAddress = server.Url("/probe");
