@@ -5,6 +5,10 @@
 #include <cmath>
 #include <functional>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
 #include "platform/physics/ShapeTests.h"
 
 namespace engine {
@@ -17,7 +21,6 @@ constexpr int kTriggerGroup = 2;
 
 btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 
 Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 float MaxComponent(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
@@ -40,20 +43,25 @@ double NowMicros() {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Times a section into an accumulator when profiling is on.
-class Section {
-public:
-    Section(bool on, double& sink) : m_sink(on ? &sink : nullptr), m_start(on ? NowMicros() : 0) {}
-    ~Section() {
-        if (m_sink) *m_sink += NowMicros() - m_start;
-    }
-    Section(const Section&) = delete;
-    Section& operator=(const Section&) = delete;
+// A cheap counter for the profiling timers around Bullet calls; converted to microseconds
+// against the steady clock over the whole step.
+std::uint64_t Ticks() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return static_cast<std::uint64_t>(NowMicros() * 1000.0);
+#endif
+}
 
-private:
-    double* m_sink;
-    double m_start;
-};
+// Columns of the rotation matrix of a unit quaternion: the world directions of local x, y, z.
+void Axes(Quat q, Vec3 (&out)[3]) {
+    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    out[0] = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
+    out[1] = {2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
+    out[2] = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
+}
 
 }  // namespace
 
@@ -91,20 +99,10 @@ bool PhysicsWorld::OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
         !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
         return false;
-    const Proxy& a = world->m_proxies[static_cast<std::size_t>(world->SlotOf(p0))];
-    const Proxy& b = world->m_proxies[static_cast<std::size_t>(world->SlotOf(p1))];
+    const Hot& a = world->m_hot[static_cast<std::size_t>(world->SlotOf(p0))];
+    const Hot& b = world->m_hot[static_cast<std::size_t>(world->SlotOf(p1))];
     return a.bodyId == 0 || a.bodyId != b.bodyId;
 }
-
-int PhysicsWorld::SlotOf(const btBroadphaseProxy* proxy) const {
-    return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex();
-}
-
-bool PhysicsWorld::Pairable(const Proxy& a, const Proxy& b) const {
-    return (a.trigger || b.trigger) && (a.bodyId == 0 || a.bodyId != b.bodyId);
-}
-
-double PhysicsWorld::BulletClock() const { return profiling ? NowMicros() : 0; }
 
 // --- registration ----------------------------------------------------------------------------
 
@@ -116,39 +114,51 @@ void PhysicsWorld::Register(Collider& c) {
     } else {
         slot = static_cast<int>(m_proxies.size());
         m_proxies.emplace_back();
+        m_hot.emplace_back();
+        m_geometry.emplace_back();
     }
     ++m_liveProxies;
-    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
-    p = Proxy{};
+    const auto s = static_cast<std::size_t>(slot);
+    m_proxies[s] = Proxy{};
+    m_hot[s] = Hot{};
+    Proxy& p = m_proxies[s];
+    Hot& h = m_hot[s];
     p.collider = &c;
     p.transform = &c.GetTransform();
-    p.id = c.GetInstanceId();
     p.serial = ++m_nextSerial;
     p.version = p.transform->Version();
-    p.trigger = c.IsTrigger();
+    h.id = c.GetInstanceId();
+    h.flags = kLive | (c.IsTrigger() ? kTrigger : 0);
     // Joining in the next step lets whatever a physics or trigger hook creates run its start
     // hooks before it sees a trigger hook.
-    p.joinStep = m_engine.GetTime().PhysicsStepCount() + 1;
+    h.joinStep = m_engine.GetTime().PhysicsStepCount() + 1;
     c.m_slot = slot;
 
-    ResolveBody(p);
-    BuildShape(p);
+    ResolveBody(slot);
+    BuildShape(slot);
     p.object = std::make_unique<btCollisionObject>();
     p.object->setUserIndex(slot);
     p.object->setCollisionShape(p.shape.get());
-    UpdatePose(p);
-    AddToBullet(p);
+    UpdatePose(slot);
+    AddToBullet(slot);
     p.dirty = 0;
 }
 
-void PhysicsWorld::AddToBullet(Proxy& p) {
-    int group = p.trigger ? kTriggerGroup : kSolidGroup;
-    int mask = p.trigger ? (kSolidGroup | kTriggerGroup) : kTriggerGroup;
+void PhysicsWorld::AddToBullet(int slot) {
+    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
+    const bool trigger = m_hot[static_cast<std::size_t>(slot)].flags & kTrigger;
+    int group = trigger ? kTriggerGroup : kSolidGroup;
+    int mask = trigger ? (kSolidGroup | kTriggerGroup) : kTriggerGroup;
     int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (!p.body) flags |= btCollisionObject::CF_STATIC_OBJECT;
     p.object->setCollisionFlags(flags);
+    // The broadphase filter looks the new proxy up while the proxy is being added: map its id
+    // first. Bullet numbers proxies in sequence, so the next id is known.
     m_bullet->addCollisionObject(p.object.get(), group, mask);
-    GiveBroadphaseBounds(p, p.object->getUserIndex(), true);
+    const int uid = p.object->getBroadphaseHandle()->m_uniqueId;
+    if (uid >= static_cast<int>(m_uidSlot.size())) m_uidSlot.resize(static_cast<std::size_t>(uid) * 2 + 64, -1);
+    m_uidSlot[static_cast<std::size_t>(uid)] = slot;
+    GiveBroadphaseBounds(slot, true);
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
@@ -174,14 +184,12 @@ void PhysicsWorld::Unregister(Collider& c) {
         }
     }
 
-    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
+    const auto s = static_cast<std::size_t>(slot);
+    Proxy& p = m_proxies[s];
+    m_uidSlot[static_cast<std::size_t>(p.object->getBroadphaseHandle()->m_uniqueId)] = -1;
     m_bullet->removeCollisionObject(p.object.get());
-    p.object.reset();
-    p.shape.reset();
-    p.collider = nullptr;
-    p.transform = nullptr;
-    p.body = nullptr;
-    p.retest = false;
+    p = Proxy{};
+    m_hot[s] = Hot{};
     m_freeSlots.push_back(slot);
     --m_liveProxies;
     c.m_slot = -1;
@@ -195,8 +203,7 @@ void PhysicsWorld::Unregister(Collider& c) {
 void PhysicsWorld::MarkShapeChanged(Collider& c) {
     // Applied at once so that queries right after a setter see the new shape.
     if (c.m_slot < 0 || m_proxies[static_cast<std::size_t>(c.m_slot)].collider != &c) return;
-    Proxy& p = m_proxies[static_cast<std::size_t>(c.m_slot)];
-    p.dirty |= kShapeDirty;
+    m_proxies[static_cast<std::size_t>(c.m_slot)].dirty |= kShapeDirty;
     SyncOne(c.m_slot);
 }
 
@@ -236,7 +243,9 @@ std::uint64_t PhysicsWorld::ChainHash(const Transform& t) {
     return h;
 }
 
-void PhysicsWorld::ResolveBody(Proxy& p) {
+void PhysicsWorld::ResolveBody(int slot) {
+    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
+    Hot& h = m_hot[static_cast<std::size_t>(slot)];
     KinematicBody* nearest = nullptr;
     for (SceneObject* o = &p.collider->Owner(); o && !nearest; o = o->ParentObject()) {
         for (const auto& comp : o->Components()) {
@@ -249,14 +258,16 @@ void PhysicsWorld::ResolveBody(Proxy& p) {
     }
     p.chain = ChainHash(*p.transform);
     InstanceId id = nearest ? nearest->GetInstanceId() : 0;
-    if (id != p.bodyId && p.object) p.dirty |= kReadd;  // the broadphase filter must see the change
+    if (id != h.bodyId && p.object) p.dirty |= kReadd;  // the broadphase filter must see the change
     p.body = nearest;
-    p.bodyId = id;
+    h.bodyId = id;
 }
 
 // --- shapes and placement --------------------------------------------------------------------
 
-void PhysicsWorld::BuildShape(Proxy& p) {
+void PhysicsWorld::BuildShape(int slot) {
+    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
+    shape_tests::Geometry& g = m_geometry[static_cast<std::size_t>(slot)];
     Vec3 scale = Abs(p.transform->LossyScale());
     p.scale = scale;
     std::unique_ptr<btConvexShape> shape;
@@ -264,12 +275,18 @@ void PhysicsWorld::BuildShape(Proxy& p) {
         case Collider::Shape::Box: {
             Vec3 half = Vec3::Scale(Abs(static_cast<BoxCollider*>(p.collider)->Size()), scale) * 0.5f;
             // Bullet keeps the margin inside these half extents (and shrinks it for thin boxes).
-            shape = std::make_unique<btBoxShape>(ToBt(half));
+            auto box = std::make_unique<btBoxShape>(ToBt(half));
+            p.coreHalf = FromBt(box->getHalfExtentsWithoutMargin());
+            p.radius = box->getMargin();
+            g.kind = shape_tests::Kind::Box;
+            shape = std::move(box);
             break;
         }
         case Collider::Shape::Sphere: {
             float r = std::fabs(static_cast<SphereCollider*>(p.collider)->Radius()) * MaxComponent(scale);
             shape = std::make_unique<btSphereShape>(r);
+            p.radius = r;
+            g.kind = shape_tests::Kind::Sphere;
             break;
         }
         case Collider::Shape::Capsule: {
@@ -289,6 +306,10 @@ void PhysicsWorld::BuildShape(Proxy& p) {
             } else {
                 shape = std::make_unique<btCapsuleShape>(r, segment);
             }
+            p.radius = r;
+            p.halfSegment = segment * 0.5f;
+            p.capsuleAxis = axis;
+            g.kind = shape_tests::Kind::Capsule;
             break;
         }
     }
@@ -296,34 +317,46 @@ void PhysicsWorld::BuildShape(Proxy& p) {
     p.shape = std::move(shape);
 }
 
-void PhysicsWorld::UpdatePose(Proxy& p) {
-    btTransform xf(ToBt(p.transform->Rotation()), ToBt(p.transform->TransformPoint(p.collider->Center())));
-    if (p.object) p.object->setWorldTransform(xf);
-    btVector3 mn, mx;
-    p.shape->getAabb(xf, mn, mx);
-    p.min = FromBt(mn);
-    p.max = FromBt(mx);
+void PhysicsWorld::UpdatePose(int slot) {
+    const auto s = static_cast<std::size_t>(slot);
+    Proxy& p = m_proxies[s];
+    shape_tests::Geometry& g = m_geometry[s];
+    Axes(p.transform->Rotation(), g.axis);
+    g.center = p.transform->TransformPoint(p.collider->Center());
+    g.radius = p.radius;
+    g.half = p.coreHalf;
+    if (g.kind == shape_tests::Kind::Capsule) {
+        Vec3 d = g.axis[p.capsuleAxis] * p.halfSegment;
+        g.a = g.center - d;
+        g.b = g.center + d;
+    }
+    g.Bounds(m_hot[s].min, m_hot[s].max);
+    btMatrix3x3 basis(g.axis[0].x, g.axis[1].x, g.axis[2].x, g.axis[0].y, g.axis[1].y, g.axis[2].y, g.axis[0].z,
+                      g.axis[1].z, g.axis[2].z);
+    p.object->setWorldTransform(btTransform(basis, ToBt(g.center)));
 }
 
-void PhysicsWorld::GiveBroadphaseBounds(Proxy& p, int slot, bool force) {
-    (void)slot;
-    if (!force && Contains(p.fatMin, p.fatMax, p.min, p.max)) return;
+void PhysicsWorld::GiveBroadphaseBounds(int slot, bool force) {
+    const auto s = static_cast<std::size_t>(slot);
+    Proxy& p = m_proxies[s];
+    const Hot& h = m_hot[s];
+    if (!force && Contains(p.fatMin, p.fatMax, h.min, h.max)) return;
     // Padding lets a moving collider cross a few steps' worth of ground before the broadphase
-    // has to hear about it again.
-    float pad = std::clamp(0.25f * MaxComponent(p.max - p.min), 0.05f, 1.0f);
+    // has to hear about it again; static colliders get none, so they pair with fewer others.
+    float pad = p.body ? 0.3f : 0.0f;
     Vec3 v{pad, pad, pad};
-    p.fatMin = p.min - v;
-    p.fatMax = p.max + v;
+    p.fatMin = h.min - v;
+    p.fatMax = h.max + v;
     ++stats.broadphaseUpdates;
-    double t0 = BulletClock();
+    std::uint64_t t0 = profiling ? Ticks() : 0;
     m_broadphase->setAabb(p.object->getBroadphaseHandle(), ToBt(p.fatMin), ToBt(p.fatMax), m_dispatcher.get());
-    if (profiling) m_bulletTime += NowMicros() - t0;
+    if (profiling) m_bulletTime += static_cast<double>(Ticks() - t0);
 }
 
 void PhysicsWorld::MarkRetest(int slot) {
-    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
-    if (p.retest) return;
-    p.retest = true;
+    Hot& h = m_hot[static_cast<std::size_t>(slot)];
+    if (h.flags & kRetest) return;
+    h.flags |= kRetest;
     m_retest.push_back(slot);
 }
 
@@ -339,7 +372,7 @@ void PhysicsWorld::Sync() {
         if (!p.collider) continue;
         std::uint32_t v = p.transform->Version();
         if (v == p.version && !p.dirty) continue;
-        if ((p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain)) ResolveBody(p);
+        if ((p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain)) ResolveBody(i);
         p.version = v;
         m_changed.push_back(i);
     }
@@ -350,7 +383,7 @@ void PhysicsWorld::Sync() {
 void PhysicsWorld::SyncOne(int slot) {
     Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
     std::uint32_t v = p.transform->Version();
-    if ((p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain)) ResolveBody(p);
+    if ((p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain)) ResolveBody(slot);
     p.version = v;
     Refresh(slot);
 }
@@ -358,15 +391,16 @@ void PhysicsWorld::SyncOne(int slot) {
 void PhysicsWorld::Refresh(int slot) {
     Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
     Vec3 scale = Abs(p.transform->LossyScale());
-    if ((p.dirty & kShapeDirty) || !(scale == p.scale)) BuildShape(p);
-    UpdatePose(p);
+    if ((p.dirty & kShapeDirty) || !(scale == p.scale)) BuildShape(slot);
+    UpdatePose(slot);
     if (p.dirty & kReadd) {
-        double t0 = BulletClock();
+        std::uint64_t t0 = profiling ? Ticks() : 0;
+        m_uidSlot[static_cast<std::size_t>(p.object->getBroadphaseHandle()->m_uniqueId)] = -1;
         m_bullet->removeCollisionObject(p.object.get());
-        if (profiling) m_bulletTime += NowMicros() - t0;
-        AddToBullet(p);
+        if (profiling) m_bulletTime += static_cast<double>(Ticks() - t0);
+        AddToBullet(slot);
     } else {
-        GiveBroadphaseBounds(p, slot, false);
+        GiveBroadphaseBounds(slot, false);
     }
     p.dirty = 0;
     MarkRetest(slot);
@@ -392,6 +426,7 @@ void PhysicsWorld::Step() {
     if (m_stepping) return;  // a hook running a frame of its own
     m_stepping = true;
     const double stepStart = profiling ? NowMicros() : 0;
+    const std::uint64_t tickStart = profiling ? Ticks() : 0;
     stats = PhysicsStepStats{};
     m_bulletTime = 0;
     m_step = m_engine.GetTime().PhysicsStepCount();
@@ -399,8 +434,12 @@ void PhysicsWorld::Step() {
     ApplyBodyMoves();
     Sync();
     Detect();
-    stats.detectMicros = profiling ? NowMicros() - stepStart : 0;
-    stats.bulletMicros = m_bulletTime;
+    if (profiling) {
+        double micros = NowMicros() - stepStart;
+        double ticks = static_cast<double>(Ticks() - tickStart);
+        stats.detectMicros = micros;
+        stats.bulletMicros = ticks > 0 ? m_bulletTime * micros / ticks : 0;
+    }
     Dispatch();
     stats.colliders = m_liveProxies;
     stats.touchingPairs = static_cast<int>(m_contacts.size());
@@ -410,12 +449,12 @@ void PhysicsWorld::Step() {
 
 void PhysicsWorld::Detect() {
     {
-        double t0 = BulletClock();
+        std::uint64_t t0 = profiling ? Ticks() : 0;
         m_broadphase->calculateOverlappingPairs(m_dispatcher.get());
-        if (profiling) m_bulletTime += NowMicros() - t0;
+        if (profiling) m_bulletTime += static_cast<double>(Ticks() - t0);
     }
-    auto changed = [&](const Proxy& p) { return p.retest || p.joinStep == m_step; };
-    auto joined = [&](const Proxy& p) { return p.joinStep <= m_step; };
+    const std::uint64_t step = m_step;
+    auto changed = [step](const Hot& h) { return (h.flags & kRetest) || h.joinStep == step; };
 
     m_previous.swap(m_contacts);
     m_contacts.clear();
@@ -424,45 +463,51 @@ void PhysicsWorld::Detect() {
     std::vector<Contact>& carried = m_contacts;
     for (const Contact& k : m_previous) {
         if (k.dead) continue;
-        const Proxy& a = m_proxies[static_cast<std::size_t>(k.a)];
-        const Proxy& b = m_proxies[static_cast<std::size_t>(k.b)];
-        if (!changed(a) && !changed(b)) carried.push_back(k);
+        if (!changed(m_hot[static_cast<std::size_t>(k.a)]) && !changed(m_hot[static_cast<std::size_t>(k.b)]))
+            carried.push_back(k);
     }
 
     // Pairs with a changed side get an exact test.
     m_tested.clear();
     btBroadphasePairArray& pairs = m_broadphase->getOverlappingPairCache()->getOverlappingPairArray();
     stats.candidatePairs = pairs.size();
-    double bulletTests = 0;
+    std::uint64_t testTicks = 0;
     for (int i = 0; i < pairs.size(); ++i) {
         const btBroadphasePair& bp = pairs[i];
-        int sa = SlotOf(bp.m_pProxy0), sb = SlotOf(bp.m_pProxy1);
-        const Proxy& a = m_proxies[static_cast<std::size_t>(sa)];
-        const Proxy& b = m_proxies[static_cast<std::size_t>(sb)];
+        const int sa = SlotOf(bp.m_pProxy0), sb = SlotOf(bp.m_pProxy1);
+        const Hot& a = m_hot[static_cast<std::size_t>(sa)];
+        const Hot& b = m_hot[static_cast<std::size_t>(sb)];
         if (!changed(a) && !changed(b)) continue;
-        if (!joined(a) || !joined(b) || !Pairable(a, b)) continue;
+        if (a.joinStep > step || b.joinStep > step) continue;
+        if (a.bodyId != 0 && a.bodyId == b.bodyId) continue;
+        if (!((a.flags | b.flags) & kTrigger)) continue;
         if (!BoundsOverlap(a.min, a.max, b.min, b.max)) continue;
         ++stats.exactTests;
-        double t0 = BulletClock();
-        bool touching = shape_tests::Overlap(*a.object, *b.object);
-        if (profiling) bulletTests += NowMicros() - t0;
+        std::uint64_t t0 = profiling ? Ticks() : 0;
+        bool touching = shape_tests::Overlap(m_geometry[static_cast<std::size_t>(sa)],
+                                             *m_proxies[static_cast<std::size_t>(sa)].object,
+                                             m_geometry[static_cast<std::size_t>(sb)],
+                                             *m_proxies[static_cast<std::size_t>(sb)].object);
+        if (profiling) testTicks += Ticks() - t0;
         if (!touching) continue;
         Contact k;
+        const Proxy& pa = m_proxies[static_cast<std::size_t>(sa)];
+        const Proxy& pb = m_proxies[static_cast<std::size_t>(sb)];
         if (a.id < b.id) {
-            k = {PairKey(a.id, b.id), sa, sb, a.serial, b.serial, 0, false};
+            k = {PairKey(a.id, b.id), sa, sb, pa.serial, pb.serial, 0, false};
         } else {
-            k = {PairKey(b.id, a.id), sb, sa, b.serial, a.serial, 0, false};
+            k = {PairKey(b.id, a.id), sb, sa, pb.serial, pa.serial, 0, false};
         }
         m_tested.push_back(k);
     }
-    m_bulletTime += bulletTests;
-    std::sort(m_tested.begin(), m_tested.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    m_bulletTime += static_cast<double>(testTicks);
+    auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
+    std::sort(m_tested.begin(), m_tested.end(), byKey);
 
     // Merge the carried and the tested pairs (disjoint sets) into the new contact list.
-    std::size_t carriedCount = carried.size();
+    const auto carriedCount = static_cast<std::ptrdiff_t>(carried.size());
     carried.insert(carried.end(), m_tested.begin(), m_tested.end());
-    std::inplace_merge(carried.begin(), carried.begin() + static_cast<std::ptrdiff_t>(carriedCount), carried.end(),
-                       [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    std::inplace_merge(carried.begin(), carried.begin() + carriedCount, carried.end(), byKey);
 
     // Compare with the step before: enter, stay, exit.
     m_enters.clear();
@@ -491,7 +536,7 @@ void PhysicsWorld::Detect() {
         }
     }
 
-    for (int s : m_retest) m_proxies[static_cast<std::size_t>(s)].retest = false;
+    for (int s : m_retest) m_hot[static_cast<std::size_t>(s)].flags &= static_cast<std::uint8_t>(~kRetest);
     m_retest.clear();
 }
 
@@ -499,17 +544,18 @@ void PhysicsWorld::Detect() {
 
 void PhysicsWorld::Dispatch() {
     stats.events = static_cast<int>(m_enters.size() + m_stays.size() + m_exits.size());
-    // Indices, not references: hooks may register colliders (m_proxies grows) and unregister
-    // them (records are only marked dead, never moved, until the next step).
+    // Indices, not references: hooks may register colliders (the slot arrays grow) and
+    // unregister them (records are only marked dead, never moved, until the next step).
     auto pairHook = [&](int index, Hook hook) {
-        if (m_contacts[static_cast<std::size_t>(index)].dead) return;
-        const Contact k = m_contacts[static_cast<std::size_t>(index)];
+        const auto at = static_cast<std::size_t>(index);
+        if (m_contacts[at].dead) return;
+        const Contact k = m_contacts[at];
         Collider* a = m_proxies[static_cast<std::size_t>(k.a)].collider;
         Collider* b = m_proxies[static_cast<std::size_t>(k.b)].collider;
-        m_contacts[static_cast<std::size_t>(index)].announced |= 1;
+        m_contacts[at].announced |= 1;
         Deliver(k.a, *b, hook);
-        if (m_contacts[static_cast<std::size_t>(index)].dead) return;
-        m_contacts[static_cast<std::size_t>(index)].announced |= 2;
+        if (m_contacts[at].dead) return;
+        m_contacts[at].announced |= 2;
         Deliver(k.b, *a, hook);
     };
     for (std::size_t i = 0; i < m_enters.size(); ++i) pairHook(m_enters[i], Hook::Enter);
@@ -518,7 +564,7 @@ void PhysicsWorld::Dispatch() {
         const Contact k = m_exits[i];
         // Each side that still takes part hears of it. A side that left during this dispatch
         // is still alive as an object (destruction waits for the end of the frame), so it can
-        // be the argument; its own exits for pairs still overlapping went out when it left.
+        // be the argument; its exits for pairs still overlapping went out when it left.
         Ref<Collider> a = m_exitColliders[i].first, b = m_exitColliders[i].second;
         if ((k.announced & 1) && Live(k.a, k.serialA) && b) Deliver(k.a, *b, Hook::Exit);
         if ((k.announced & 2) && Live(k.b, k.serialB) && a) Deliver(k.b, *a, Hook::Exit);
@@ -571,9 +617,10 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
 };
 
 struct CollectSlots final : btBroadphaseAabbCallback {
+    const std::vector<int>* uidSlot = nullptr;
     std::vector<int>* out = nullptr;
     bool process(const btBroadphaseProxy* proxy) override {
-        out->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex());
+        out->push_back((*uidSlot)[static_cast<std::size_t>(proxy->m_uniqueId)]);
         return true;
     }
 };
@@ -597,9 +644,9 @@ std::optional<RayHit> PhysicsWorld::CastRay(const Ray& ray, float maxDistance, L
 
     ClosestRay cb;
     cb.accept = [&](const btCollisionObject& o) {
-        const Proxy& p = m_proxies[static_cast<std::size_t>(o.getUserIndex())];
-        if (p.trigger && triggers == QueryTriggers::Ignore) return false;
-        return (layers & LayerBit(p.collider->Owner().Layer())) != 0;
+        const auto s = static_cast<std::size_t>(o.getUserIndex());
+        if ((m_hot[s].flags & kTrigger) && triggers == QueryTriggers::Ignore) return false;
+        return (layers & LayerBit(m_proxies[s].collider->Owner().Layer())) != 0;
     };
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * length);
     m_bullet->rayTest(from, to, cb);
@@ -622,20 +669,29 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     if (!(radius >= 0)) return;
     m_queryScratch.clear();
     CollectSlots cb;
+    cb.uidSlot = &m_uidSlot;
     cb.out = &m_queryScratch;
-    Vec3 r{radius, radius, radius};
-    m_broadphase->aabbTest(ToBt(center - r), ToBt(center + r), cb);
-    // Creation order: stable, so that choices made from the list are deterministic.
-    std::sort(m_queryScratch.begin(), m_queryScratch.end(), [&](int x, int y) {
-        return m_proxies[static_cast<std::size_t>(x)].id < m_proxies[static_cast<std::size_t>(y)].id;
-    });
-    const btVector3 c = ToBt(center);
+    const Vec3 r{radius, radius, radius};
+    const Vec3 qmin = center - r, qmax = center + r;
+    m_broadphase->aabbTest(ToBt(qmin), ToBt(qmax), cb);
+    // Exact tests first, then the order of creation (stable, so that choices made from the list
+    // are deterministic), then the filters that read the objects.
+    std::size_t kept = 0;
     for (int slot : m_queryScratch) {
-        const Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
-        if (p.trigger && triggers == QueryTriggers::Ignore) continue;
-        if (!(layers & LayerBit(p.collider->Owner().Layer()))) continue;
-        if (!BoundsOverlap(p.min, p.max, center - r, center + r)) continue;
-        if (shape_tests::OverlapSphere(c, radius, *p.object)) out.push_back(p.collider);
+        const auto s = static_cast<std::size_t>(slot);
+        const Hot& h = m_hot[s];
+        if ((h.flags & kTrigger) && triggers == QueryTriggers::Ignore) continue;
+        if (!BoundsOverlap(h.min, h.max, qmin, qmax)) continue;
+        if (!shape_tests::OverlapSphere(center, radius, m_geometry[s], *m_proxies[s].object)) continue;
+        m_queryScratch[kept++] = slot;
+    }
+    m_queryScratch.resize(kept);
+    std::sort(m_queryScratch.begin(), m_queryScratch.end(), [&](int x, int y) {
+        return m_hot[static_cast<std::size_t>(x)].id < m_hot[static_cast<std::size_t>(y)].id;
+    });
+    for (int slot : m_queryScratch) {
+        Collider* c = m_proxies[static_cast<std::size_t>(slot)].collider;
+        if (layers == kAllLayers || (layers & LayerBit(c->Owner().Layer()))) out.push_back(c);
     }
 }
 

@@ -2,17 +2,18 @@
 // Internal to the physics module: the Bullet collision world behind Physics, the colliders'
 // proxies, the overlap bookkeeping and the trigger events. Include only from platform/physics.
 //
-// Data:
-//   m_proxies   one slot per registered collider (free slots reused); hot fields first, the
-//               Bullet object and shape behind pointers so that Bullet's pointers stay valid.
-//   m_contacts  the overlapping pairs after the last step, sorted by pair key (the two
-//               colliders' instance ids, lower first: their creation order).
-//   m_bodies    registered kinematic bodies, sorted by instance id.
+// Data, by slot (one per registered collider; free slots are reused):
+//   m_proxies   cold state: the collider, its transform and body, its Bullet object and shape
+//               (behind pointers, so that Bullet's pointers stay valid when the array grows);
+//   m_hot       what the pair loop reads: ids, flags, bounds (small, contiguous);
+//   m_geometry  the world-space shape summary the exact tests use.
+// m_contacts holds the overlapping pairs after the last step, sorted by pair key (the two
+// colliders' instance ids, lower first: their creation order).
 //
-// A pair is re-tested only when one of its colliders changed since the last step (moved,
-// reshaped, re-bodied, joined); other pairs keep their state. Static colliders therefore cost
-// nothing per step, and the broadphase is told about a collider only when it leaves the padded
-// bounds it was last given.
+// A pair is tested again only when one of its colliders changed since the last step (moved,
+// reshaped, re-bodied, joined); other pairs keep their state, so static colliders cost nothing
+// per step. The broadphase hears of a moving collider only when it leaves the padded bounds it
+// was last given; static colliders get no padding.
 #include <btBulletCollisionCommon.h>
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/physics/Physics.h"
+#include "platform/physics/ShapeTests.h"
 
 namespace engine {
 
@@ -41,7 +43,7 @@ public:
 
     /// The physics step: moves, updates, detection, trigger hooks.
     void Step();
-    /// Brings changed colliders up to date; their pairs are re-tested in the next step.
+    /// Brings changed colliders up to date; their pairs are tested again in the next step.
     void Sync();
 
     std::optional<RayHit> CastRay(const Ray& ray, float maxDistance, LayerMask layers, QueryTriggers triggers);
@@ -54,25 +56,33 @@ public:
 
 private:
     enum Dirty : std::uint8_t { kShapeDirty = 1, kBodyDirty = 2, kReadd = 4 };
+    enum HotFlags : std::uint8_t { kLive = 1, kTrigger = 2, kRetest = 4 };
 
     struct Proxy {
         Collider* collider = nullptr;  // null: free slot
         Transform* transform = nullptr;
         KinematicBody* body = nullptr;
-        InstanceId id = 0;            // the collider's creation order
-        InstanceId bodyId = 0;        // 0: no body; colliders of one body never pair
-        std::uint32_t serial = 0;     // registration serial: events of an earlier registration are stale
-        std::uint32_t version = 0;    // transform version last synced
-        std::uint64_t chain = 0;      // hash of the parent chain when the body was resolved
-        std::uint64_t joinStep = 0;   // first physics step that detects its overlaps
-        std::uint8_t dirty = 0;       // Dirty bits
-        bool trigger = false;
-        bool retest = false;          // changed since the last step: its pairs get an exact test
-        Vec3 scale;                   // world scale the shape was built for
-        Vec3 min, max;                // bounds of the shape
-        Vec3 fatMin, fatMax;          // padded bounds last given to the broadphase
+        std::uint32_t serial = 0;    // registration serial: events of an earlier registration are stale
+        std::uint32_t version = 0;   // transform version last synced
+        std::uint64_t chain = 0;     // hash of the parent chain when the body was resolved
+        std::uint8_t dirty = 0;      // Dirty bits
+        Vec3 scale;                  // world scale the shape was built for
+        Vec3 fatMin, fatMax;         // bounds last given to the broadphase
+        // The shape in its own frame, as Bullet holds it.
+        Vec3 coreHalf;               // box: core half extents
+        float radius = 0;            // sphere and capsule radius; box margin
+        float halfSegment = 0;       // capsule: half the distance between the cap centres
+        int capsuleAxis = 1;
         std::unique_ptr<btCollisionObject> object;
         std::unique_ptr<btConvexShape> shape;
+    };
+
+    struct Hot {
+        InstanceId id = 0;           // the collider's creation order
+        InstanceId bodyId = 0;       // 0: no body; colliders of one body never pair
+        std::uint64_t joinStep = 0;  // first physics step that detects its overlaps
+        std::uint8_t flags = 0;      // HotFlags
+        Vec3 min, max;               // bounds of the shape
     };
 
     struct Contact {
@@ -85,25 +95,23 @@ private:
 
     enum class Hook { Enter, Stay, Exit };
 
-    // Bullet
     struct OverlapFilter : btOverlapFilterCallback {
         PhysicsWorld* world = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
     };
 
-    int SlotOf(const btBroadphaseProxy* proxy) const;
+    int SlotOf(const btBroadphaseProxy* proxy) const { return m_uidSlot[static_cast<std::size_t>(proxy->m_uniqueId)]; }
     bool Live(int slot, std::uint32_t serial) const {
         return slot >= 0 && slot < static_cast<int>(m_proxies.size()) && m_proxies[slot].collider &&
                m_proxies[slot].serial == serial;
     }
-    bool Pairable(const Proxy& a, const Proxy& b) const;
 
-    void ResolveBody(Proxy& p);
+    void ResolveBody(int slot);
     static std::uint64_t ChainHash(const Transform& t);
-    void BuildShape(Proxy& p);
-    void UpdatePose(Proxy& p);
-    void GiveBroadphaseBounds(Proxy& p, int slot, bool force);
-    void AddToBullet(Proxy& p);
+    void BuildShape(int slot);
+    void UpdatePose(int slot);
+    void GiveBroadphaseBounds(int slot, bool force);
+    void AddToBullet(int slot);
     void MarkRetest(int slot);
     void SyncOne(int slot);
     void Refresh(int slot);
@@ -114,8 +122,6 @@ private:
     void Deliver(int slot, Collider& other, Hook hook);
     static void CallHooks(SceneObject& object, Collider& other, Hook hook);
 
-    double BulletClock() const;
-
     Engine& m_engine;
     std::unique_ptr<btDefaultCollisionConfiguration> m_config;
     std::unique_ptr<btCollisionDispatcher> m_dispatcher;
@@ -124,6 +130,9 @@ private:
     OverlapFilter m_filter;
 
     std::vector<Proxy> m_proxies;
+    std::vector<Hot> m_hot;
+    std::vector<shape_tests::Geometry> m_geometry;
+    std::vector<int> m_uidSlot;  // Bullet broadphase proxy id -> slot
     std::vector<int> m_freeSlots;
     int m_liveProxies = 0;
     std::uint32_t m_nextSerial = 0;
@@ -132,8 +141,8 @@ private:
 
     std::vector<KinematicBody*> m_bodies;
 
-    std::vector<int> m_changed;   // scratch of Sync
-    std::vector<int> m_retest;    // slots with `retest` set
+    std::vector<int> m_changed;  // scratch of Sync
+    std::vector<int> m_retest;   // slots with kRetest set
     std::vector<Contact> m_contacts;
     std::vector<Contact> m_previous;  // scratch: the contacts of the step before
     std::vector<Contact> m_tested;    // scratch: pairs found overlapping by exact tests
