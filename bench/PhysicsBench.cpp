@@ -151,7 +151,8 @@ void BM_PhysicsStep(benchmark::State& state) {
 
     // A second pass with the module's own timers for the breakdown.
     physics.SetProfiling(true);
-    std::vector<double> module, bullet, queries, tests, pairs, moved, touching;
+    std::vector<double> module, bullet, queries, tests, pairs, moved, touching, sync, detect, dispatch, moves,
+        updates;
     for (int i = 0; i < 200; ++i) {
         g_queryMicros = 0;
         engine.RunFrame();
@@ -163,6 +164,11 @@ void BM_PhysicsStep(benchmark::State& state) {
         pairs.push_back(s.candidatePairs);
         moved.push_back(s.movedColliders);
         touching.push_back(s.touchingPairs);
+        sync.push_back(s.syncMicros);
+        detect.push_back(s.detectMicros);
+        dispatch.push_back(s.dispatchMicros);
+        moves.push_back(s.moveMicros);
+        updates.push_back(s.broadphaseUpdates);
     }
     physics.SetProfiling(false);
     state.counters["step_us"] = Median(steps);
@@ -173,6 +179,11 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["bp_pairs"] = Median(pairs);
     state.counters["moved"] = Median(moved);
     state.counters["touching"] = Median(touching);
+    state.counters["moves_us"] = Median(moves);
+    state.counters["sync_us"] = Median(sync);
+    state.counters["detect_us"] = Median(detect);
+    state.counters["dispatch_us"] = Median(dispatch);
+    state.counters["bp_updates"] = Median(updates);
 }
 BENCHMARK(BM_PhysicsStep)->Arg(2000)->Unit(benchmark::kMicrosecond);
 

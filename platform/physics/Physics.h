@@ -78,8 +78,11 @@ struct PointerState {
 /// Figures of the last physics step (the timings only with SetProfiling(true)).
 struct PhysicsStepStats {
     double stepMicros = 0;       // the whole of PhysicsStep, hooks included
-    double detectMicros = 0;     // moves, collider updates and overlap detection
-    double bulletMicros = 0;     // the part of detection spent inside Bullet
+    double moveMicros = 0;       // carrying out body requests
+    double syncMicros = 0;       // bringing changed colliders up to date
+    double detectMicros = 0;     // finding the overlapping pairs and the events
+    double dispatchMicros = 0;   // handing out the trigger hooks
+    double bulletMicros = 0;     // the part of sync and detection spent inside Bullet
     int colliders = 0;           // registered colliders
     int movedColliders = 0;      // colliders brought up to date
     int broadphaseUpdates = 0;   // colliders whose broadphase bounds had to change

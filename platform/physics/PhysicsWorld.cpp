@@ -99,8 +99,10 @@ bool PhysicsWorld::OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
         !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
         return false;
-    const Hot& a = world->m_hot[static_cast<std::size_t>(world->SlotOf(p0))];
-    const Hot& b = world->m_hot[static_cast<std::size_t>(world->SlotOf(p1))];
+    const int sa = world->SlotOf(p0), sb = world->SlotOf(p1);
+    if (sa < 0 || sb < 0) return true;  // not expected; the pair loop filters again anyway
+    const Hot& a = world->m_hot[static_cast<std::size_t>(sa)];
+    const Hot& b = world->m_hot[static_cast<std::size_t>(sb)];
     return a.bodyId == 0 || a.bodyId != b.bodyId;
 }
 
@@ -152,12 +154,15 @@ void PhysicsWorld::AddToBullet(int slot) {
     int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (!p.body) flags |= btCollisionObject::CF_STATIC_OBJECT;
     p.object->setCollisionFlags(flags);
-    // The broadphase filter looks the new proxy up while the proxy is being added: map its id
-    // first. Bullet numbers proxies in sequence, so the next id is known.
+    // The broadphase filter looks the new proxy up while the proxy is being added, so its id
+    // is mapped first: the tree broadphase numbers its proxies in sequence.
+    auto map = [&](int uid) {
+        if (uid >= static_cast<int>(m_uidSlot.size())) m_uidSlot.resize(static_cast<std::size_t>(uid) * 2 + 64, -1);
+        m_uidSlot[static_cast<std::size_t>(uid)] = slot;
+    };
+    map(m_broadphase->m_gid + 1);
     m_bullet->addCollisionObject(p.object.get(), group, mask);
-    const int uid = p.object->getBroadphaseHandle()->m_uniqueId;
-    if (uid >= static_cast<int>(m_uidSlot.size())) m_uidSlot.resize(static_cast<std::size_t>(uid) * 2 + 64, -1);
-    m_uidSlot[static_cast<std::size_t>(uid)] = slot;
+    map(p.object->getBroadphaseHandle()->m_uniqueId);
     GiveBroadphaseBounds(slot, true);
 }
 
@@ -340,14 +345,20 @@ void PhysicsWorld::GiveBroadphaseBounds(int slot, bool force) {
     const auto s = static_cast<std::size_t>(slot);
     Proxy& p = m_proxies[s];
     const Hot& h = m_hot[s];
-    if (!force && Contains(p.fatMin, p.fatMax, h.min, h.max)) return;
-    // Padding lets a moving collider cross a few steps' worth of ground before the broadphase
-    // has to hear about it again; static colliders get none, so they pair with fewer others.
-    float pad = p.body ? 0.3f : 0.0f;
-    Vec3 v{pad, pad, pad};
-    p.fatMin = h.min - v;
-    p.fatMax = h.max + v;
-    ++stats.broadphaseUpdates;
+    const bool inside = Contains(p.fatMin, p.fatMax, h.min, h.max);
+    // A collider of a body is told again even when it stays inside its padded bounds: that
+    // keeps it among the broadphase's moving proxies instead of being moved over to the static
+    // tree and back.
+    if (!force && inside) return;
+    if (force || !inside) {
+        // Padding lets a moving collider cross several steps' worth of ground before its
+        // bounds change; static colliders get none, so they pair with fewer others.
+        float pad = p.body ? 0.3f : 0.0f;
+        Vec3 v{pad, pad, pad};
+        p.fatMin = h.min - v;
+        p.fatMax = h.max + v;
+        ++stats.broadphaseUpdates;
+    }
     std::uint64_t t0 = profiling ? Ticks() : 0;
     m_broadphase->setAabb(p.object->getBroadphaseHandle(), ToBt(p.fatMin), ToBt(p.fatMax), m_dispatcher.get());
     if (profiling) m_bulletTime += static_cast<double>(Ticks() - t0);
@@ -431,16 +442,26 @@ void PhysicsWorld::Step() {
     m_bulletTime = 0;
     m_step = m_engine.GetTime().PhysicsStepCount();
 
+    double mark = stepStart;
+    auto lap = [&](double& into) {
+        if (!profiling) return;
+        double now = NowMicros();
+        into = now - mark;
+        mark = now;
+    };
     ApplyBodyMoves();
+    lap(stats.moveMicros);
     Sync();
+    lap(stats.syncMicros);
     Detect();
+    lap(stats.detectMicros);
     if (profiling) {
         double micros = NowMicros() - stepStart;
         double ticks = static_cast<double>(Ticks() - tickStart);
-        stats.detectMicros = micros;
         stats.bulletMicros = ticks > 0 ? m_bulletTime * micros / ticks : 0;
     }
     Dispatch();
+    lap(stats.dispatchMicros);
     stats.colliders = m_liveProxies;
     stats.touchingPairs = static_cast<int>(m_contacts.size());
     if (profiling) stats.stepMicros = NowMicros() - stepStart;

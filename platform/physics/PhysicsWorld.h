@@ -100,7 +100,10 @@ private:
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
     };
 
-    int SlotOf(const btBroadphaseProxy* proxy) const { return m_uidSlot[static_cast<std::size_t>(proxy->m_uniqueId)]; }
+    int SlotOf(const btBroadphaseProxy* proxy) const {
+        const auto uid = static_cast<std::size_t>(proxy->m_uniqueId);
+        return uid < m_uidSlot.size() ? m_uidSlot[uid] : -1;
+    }
     bool Live(int slot, std::uint32_t serial) const {
         return slot >= 0 && slot < static_cast<int>(m_proxies.size()) && m_proxies[slot].collider &&
                m_proxies[slot].serial == serial;
