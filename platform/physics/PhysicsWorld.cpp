@@ -30,11 +30,6 @@ bool BoundsOverlap(Vec3 amin, Vec3 amax, Vec3 bmin, Vec3 bmax) {
            bmin.z <= amax.z;
 }
 
-bool Contains(Vec3 outerMin, Vec3 outerMax, Vec3 innerMin, Vec3 innerMax) {
-    return outerMin.x <= innerMin.x && outerMin.y <= innerMin.y && outerMin.z <= innerMin.z &&
-           innerMax.x <= outerMax.x && innerMax.y <= outerMax.y && innerMax.z <= outerMax.z;
-}
-
 std::uint64_t PairKey(InstanceId lo, InstanceId hi) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(lo)) << 32) | static_cast<std::uint32_t>(hi);
 }
@@ -73,19 +68,15 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
       m_dispatcher(std::make_unique<btCollisionDispatcher>(m_config.get())),
       m_broadphase(std::make_unique<btDbvtBroadphase>()),
       m_bullet(std::make_unique<btCollisionWorld>(m_dispatcher.get(), m_broadphase.get(), m_config.get())) {
-    m_filter.world = this;
-    m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&m_filter);
+    // Pairs come from the grid; the tree broadphase only answers ray casts, so it is told to
+    // find no pairs at all.
+    m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&m_noPairs);
+    m_broadphase->m_deferedcollide = true;
 }
 
 PhysicsWorld::~PhysicsWorld() {
     // Engine shutdown: the colliders outlive the module by a moment and get no hooks; make them
-    // forget it. Dropping every pair first keeps each proxy's removal from scanning them all.
-    btOverlappingPairCache* pairs = m_broadphase->getOverlappingPairCache();
-    btBroadphasePairArray& array = pairs->getOverlappingPairArray();
-    while (array.size() > 0) {
-        btBroadphasePair& p = array[array.size() - 1];
-        pairs->removeOverlappingPair(p.m_pProxy0, p.m_pProxy1, m_dispatcher.get());
-    }
+    // forget it.
     for (Proxy& p : m_proxies) {
         if (!p.collider) continue;
         m_bullet->removeCollisionObject(p.object.get());
@@ -93,17 +84,6 @@ PhysicsWorld::~PhysicsWorld() {
         p.collider->m_physics = nullptr;
     }
     for (KinematicBody* b : m_bodies) b->m_physics = nullptr;
-}
-
-bool PhysicsWorld::OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-        return false;
-    const int sa = world->SlotOf(p0), sb = world->SlotOf(p1);
-    if (sa < 0 || sb < 0) return true;  // not expected; the pair loop filters again anyway
-    const Hot& a = world->m_hot[static_cast<std::size_t>(sa)];
-    const Hot& b = world->m_hot[static_cast<std::size_t>(sb)];
-    return a.bodyId == 0 || a.bodyId != b.bodyId;
 }
 
 // --- registration ----------------------------------------------------------------------------
@@ -118,6 +98,8 @@ void PhysicsWorld::Register(Collider& c) {
         m_proxies.emplace_back();
         m_hot.emplace_back();
         m_geometry.emplace_back();
+        m_seen.push_back(0);
+        m_ids.push_back(0);
     }
     ++m_liveProxies;
     const auto s = static_cast<std::size_t>(slot);
@@ -129,11 +111,12 @@ void PhysicsWorld::Register(Collider& c) {
     p.transform = &c.GetTransform();
     p.serial = ++m_nextSerial;
     p.version = p.transform->Version();
-    h.id = c.GetInstanceId();
+    m_ids[s] = c.GetInstanceId();
     h.flags = kLive | (c.IsTrigger() ? kTrigger : 0);
     // Joining in the next step lets whatever a physics or trigger hook creates run its start
     // hooks before it sees a trigger hook.
-    h.joinStep = m_engine.GetTime().PhysicsStepCount() + 1;
+    p.joinStep = m_engine.GetTime().PhysicsStepCount() + 1;
+    m_joining.emplace_back(slot, p.serial);
     c.m_slot = slot;
 
     ResolveBody(slot);
@@ -142,28 +125,33 @@ void PhysicsWorld::Register(Collider& c) {
     p.object->setUserIndex(slot);
     p.object->setCollisionShape(p.shape.get());
     UpdatePose(slot);
+    p.cells = m_grid.RangeOf(h.min, h.max);
+    m_grid.Insert(slot, p.cells);
     AddToBullet(slot);
     p.dirty = 0;
 }
 
 void PhysicsWorld::AddToBullet(int slot) {
     Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
-    const bool trigger = m_hot[static_cast<std::size_t>(slot)].flags & kTrigger;
-    int group = trigger ? kTriggerGroup : kSolidGroup;
-    int mask = trigger ? (kSolidGroup | kTriggerGroup) : kTriggerGroup;
-    int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    if (!p.body) flags |= btCollisionObject::CF_STATIC_OBJECT;
-    p.object->setCollisionFlags(flags);
-    // The broadphase filter looks the new proxy up while the proxy is being added, so its id
-    // is mapped first: the tree broadphase numbers its proxies in sequence.
-    auto map = [&](int uid) {
-        if (uid >= static_cast<int>(m_uidSlot.size())) m_uidSlot.resize(static_cast<std::size_t>(uid) * 2 + 64, -1);
-        m_uidSlot[static_cast<std::size_t>(uid)] = slot;
-    };
-    map(m_broadphase->m_gid + 1);
-    m_bullet->addCollisionObject(p.object.get(), group, mask);
-    map(p.object->getBroadphaseHandle()->m_uniqueId);
-    GiveBroadphaseBounds(slot, true);
+    const Hot& h = m_hot[static_cast<std::size_t>(slot)];
+    p.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+    p.object->setWorldTransform(shape_tests::WorldTransform(m_geometry[static_cast<std::size_t>(slot)]));
+    const int group = (h.flags & kTrigger) ? kTriggerGroup : kSolidGroup;
+    m_bullet->addCollisionObject(p.object.get(), group, kSolidGroup | kTriggerGroup);
+    m_broadphase->setAabb(p.object->getBroadphaseHandle(), ToBt(h.min), ToBt(h.max), m_dispatcher.get());
+}
+
+void PhysicsWorld::FlushBullet() {
+    for (int slot : m_bulletStale) {
+        const auto s = static_cast<std::size_t>(slot);
+        Hot& h = m_hot[s];
+        if (!(h.flags & kBulletStale)) continue;  // unregistered since
+        h.flags &= static_cast<std::uint8_t>(~kBulletStale);
+        Proxy& p = m_proxies[s];
+        p.object->setWorldTransform(shape_tests::WorldTransform(m_geometry[s]));
+        m_broadphase->setAabb(p.object->getBroadphaseHandle(), ToBt(h.min), ToBt(h.max), m_dispatcher.get());
+    }
+    m_bulletStale.clear();
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
@@ -191,10 +179,11 @@ void PhysicsWorld::Unregister(Collider& c) {
 
     const auto s = static_cast<std::size_t>(slot);
     Proxy& p = m_proxies[s];
-    m_uidSlot[static_cast<std::size_t>(p.object->getBroadphaseHandle()->m_uniqueId)] = -1;
+    m_grid.Remove(slot, p.cells);
     m_bullet->removeCollisionObject(p.object.get());
     p = Proxy{};
     m_hot[s] = Hot{};
+    m_ids[s] = 0;
     m_freeSlots.push_back(slot);
     --m_liveProxies;
     c.m_slot = -1;
@@ -262,10 +251,8 @@ void PhysicsWorld::ResolveBody(int slot) {
         }
     }
     p.chain = ChainHash(*p.transform);
-    InstanceId id = nearest ? nearest->GetInstanceId() : 0;
-    if (id != h.bodyId && p.object) p.dirty |= kReadd;  // the broadphase filter must see the change
     p.body = nearest;
-    h.bodyId = id;
+    h.bodyId = nearest ? nearest->GetInstanceId() : 0;
 }
 
 // --- shapes and placement --------------------------------------------------------------------
@@ -336,32 +323,6 @@ void PhysicsWorld::UpdatePose(int slot) {
         g.b = g.center + d;
     }
     g.Bounds(m_hot[s].min, m_hot[s].max);
-    btMatrix3x3 basis(g.axis[0].x, g.axis[1].x, g.axis[2].x, g.axis[0].y, g.axis[1].y, g.axis[2].y, g.axis[0].z,
-                      g.axis[1].z, g.axis[2].z);
-    p.object->setWorldTransform(btTransform(basis, ToBt(g.center)));
-}
-
-void PhysicsWorld::GiveBroadphaseBounds(int slot, bool force) {
-    const auto s = static_cast<std::size_t>(slot);
-    Proxy& p = m_proxies[s];
-    const Hot& h = m_hot[s];
-    const bool inside = Contains(p.fatMin, p.fatMax, h.min, h.max);
-    // A collider of a body is told again even when it stays inside its padded bounds: that
-    // keeps it among the broadphase's moving proxies instead of being moved over to the static
-    // tree and back.
-    if (!force && inside) return;
-    if (force || !inside) {
-        // Padding lets a moving collider cross several steps' worth of ground before its
-        // bounds change; static colliders get none, so they pair with fewer others.
-        float pad = p.body ? 0.3f : 0.0f;
-        Vec3 v{pad, pad, pad};
-        p.fatMin = h.min - v;
-        p.fatMax = h.max + v;
-        ++stats.broadphaseUpdates;
-    }
-    std::uint64_t t0 = profiling ? Ticks() : 0;
-    m_broadphase->setAabb(p.object->getBroadphaseHandle(), ToBt(p.fatMin), ToBt(p.fatMax), m_dispatcher.get());
-    if (profiling) m_bulletTime += static_cast<double>(Ticks() - t0);
 }
 
 void PhysicsWorld::MarkRetest(int slot) {
@@ -400,18 +361,21 @@ void PhysicsWorld::SyncOne(int slot) {
 }
 
 void PhysicsWorld::Refresh(int slot) {
-    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
+    const auto s = static_cast<std::size_t>(slot);
+    Proxy& p = m_proxies[s];
+    Hot& h = m_hot[s];
     Vec3 scale = Abs(p.transform->LossyScale());
     if ((p.dirty & kShapeDirty) || !(scale == p.scale)) BuildShape(slot);
     UpdatePose(slot);
-    if (p.dirty & kReadd) {
-        std::uint64_t t0 = profiling ? Ticks() : 0;
-        m_uidSlot[static_cast<std::size_t>(p.object->getBroadphaseHandle()->m_uniqueId)] = -1;
-        m_bullet->removeCollisionObject(p.object.get());
-        if (profiling) m_bulletTime += static_cast<double>(Ticks() - t0);
-        AddToBullet(slot);
-    } else {
-        GiveBroadphaseBounds(slot, false);
+    SpatialGrid::Range cells = m_grid.RangeOf(h.min, h.max);
+    if (!(cells == p.cells)) {
+        m_grid.Move(slot, p.cells, cells);
+        p.cells = cells;
+        ++stats.broadphaseUpdates;
+    }
+    if (!(h.flags & kBulletStale)) {
+        h.flags |= kBulletStale;
+        m_bulletStale.push_back(slot);
     }
     p.dirty = 0;
     MarkRetest(slot);
@@ -468,14 +432,31 @@ void PhysicsWorld::Step() {
     m_stepping = false;
 }
 
-void PhysicsWorld::Detect() {
-    {
-        std::uint64_t t0 = profiling ? Ticks() : 0;
-        m_broadphase->calculateOverlappingPairs(m_dispatcher.get());
-        if (profiling) m_bulletTime += static_cast<double>(Ticks() - t0);
+std::uint32_t PhysicsWorld::NextSearch() {
+    if (++m_search == 0) {  // wrapped: forget every old mark
+        std::fill(m_seen.begin(), m_seen.end(), 0u);
+        m_search = 1;
     }
-    const std::uint64_t step = m_step;
-    auto changed = [step](const Hot& h) { return (h.flags & kRetest) || h.joinStep == step; };
+    return m_search;
+}
+
+void PhysicsWorld::Join() {
+    std::size_t kept = 0;
+    for (const auto& [slot, serial] : m_joining) {
+        if (!Live(slot, serial)) continue;
+        if (m_proxies[static_cast<std::size_t>(slot)].joinStep <= m_step) {
+            m_hot[static_cast<std::size_t>(slot)].flags |= kJoined;
+            MarkRetest(slot);
+        } else {
+            m_joining[kept++] = {slot, serial};
+        }
+    }
+    m_joining.resize(kept);
+}
+
+void PhysicsWorld::Detect() {
+    Join();
+    auto changed = [](const Hot& h) { return (h.flags & (kRetest | kJoined)) == (kRetest | kJoined); };
 
     m_previous.swap(m_contacts);
     m_contacts.clear();
@@ -488,38 +469,54 @@ void PhysicsWorld::Detect() {
             carried.push_back(k);
     }
 
-    // Pairs with a changed side get an exact test.
+    // Pairs with a changed side get an exact test, found from the changed side's grid cells.
+    // A pair of two changed colliders is taken up by the one in the lower slot.
     m_tested.clear();
-    btBroadphasePairArray& pairs = m_broadphase->getOverlappingPairCache()->getOverlappingPairArray();
-    stats.candidatePairs = pairs.size();
     std::uint64_t testTicks = 0;
-    for (int i = 0; i < pairs.size(); ++i) {
-        const btBroadphasePair& bp = pairs[i];
-        const int sa = SlotOf(bp.m_pProxy0), sb = SlotOf(bp.m_pProxy1);
-        const Hot& a = m_hot[static_cast<std::size_t>(sa)];
+    auto consider = [&](int sa, const Hot& a, int sb) {
         const Hot& b = m_hot[static_cast<std::size_t>(sb)];
-        if (!changed(a) && !changed(b)) continue;
-        if (a.joinStep > step || b.joinStep > step) continue;
-        if (a.bodyId != 0 && a.bodyId == b.bodyId) continue;
-        if (!((a.flags | b.flags) & kTrigger)) continue;
-        if (!BoundsOverlap(a.min, a.max, b.min, b.max)) continue;
+        if (!(b.flags & kJoined) || (changed(b) && sb < sa)) return;
+        if (!((a.flags | b.flags) & kTrigger)) return;
+        if (a.bodyId != 0 && a.bodyId == b.bodyId) return;
+        ++stats.candidatePairs;
+        if (!BoundsOverlap(a.min, a.max, b.min, b.max)) return;
         ++stats.exactTests;
         std::uint64_t t0 = profiling ? Ticks() : 0;
-        bool touching = shape_tests::Overlap(m_geometry[static_cast<std::size_t>(sa)],
-                                             *m_proxies[static_cast<std::size_t>(sa)].object,
-                                             m_geometry[static_cast<std::size_t>(sb)],
-                                             *m_proxies[static_cast<std::size_t>(sb)].object);
+        const bool touching =
+            shape_tests::Overlap(m_geometry[static_cast<std::size_t>(sa)], *m_proxies[static_cast<std::size_t>(sa)].shape,
+                                 m_geometry[static_cast<std::size_t>(sb)], *m_proxies[static_cast<std::size_t>(sb)].shape);
         if (profiling) testTicks += Ticks() - t0;
-        if (!touching) continue;
-        Contact k;
-        const Proxy& pa = m_proxies[static_cast<std::size_t>(sa)];
-        const Proxy& pb = m_proxies[static_cast<std::size_t>(sb)];
-        if (a.id < b.id) {
-            k = {PairKey(a.id, b.id), sa, sb, pa.serial, pb.serial, 0, false};
+        if (!touching) return;
+        const InstanceId ida = m_ids[static_cast<std::size_t>(sa)], idb = m_ids[static_cast<std::size_t>(sb)];
+        const std::uint32_t serialA = m_proxies[static_cast<std::size_t>(sa)].serial;
+        const std::uint32_t serialB = m_proxies[static_cast<std::size_t>(sb)].serial;
+        if (ida < idb) {
+            m_tested.push_back({PairKey(ida, idb), sa, sb, serialA, serialB, 0, false});
         } else {
-            k = {PairKey(b.id, a.id), sb, sa, pb.serial, pa.serial, 0, false};
+            m_tested.push_back({PairKey(idb, ida), sb, sa, serialB, serialA, 0, false});
         }
-        m_tested.push_back(k);
+    };
+    const int slots = static_cast<int>(m_proxies.size());
+    for (int sa : m_retest) {
+        Hot& a = m_hot[static_cast<std::size_t>(sa)];
+        // A slot freed and taken again can be listed twice.
+        if (!changed(a) || (a.flags & kSearched)) continue;
+        a.flags |= kSearched;
+        const std::uint32_t search = NextSearch();
+        m_seen[static_cast<std::size_t>(sa)] = search;
+        auto visit = [&](int sb) {
+            if (m_seen[static_cast<std::size_t>(sb)] == search) return;  // met in another cell
+            m_seen[static_cast<std::size_t>(sb)] = search;
+            consider(sa, a, sb);
+        };
+        const SpatialGrid::Range& cells = m_proxies[static_cast<std::size_t>(sa)].cells;
+        if (cells.Count() <= 0) {  // a large collider looks at everything
+            for (int sb = 0; sb < slots; ++sb)
+                if (m_hot[static_cast<std::size_t>(sb)].flags & kLive) visit(sb);
+            continue;
+        }
+        m_grid.ForEach(cells, [&](int sb, int, int) { visit(sb); });
+        for (int sb : m_grid.Large()) visit(sb);
     }
     m_bulletTime += static_cast<double>(testTicks);
     auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
@@ -557,7 +554,7 @@ void PhysicsWorld::Detect() {
         }
     }
 
-    for (int s : m_retest) m_hot[static_cast<std::size_t>(s)].flags &= static_cast<std::uint8_t>(~kRetest);
+    for (int slot : m_retest) m_hot[static_cast<std::size_t>(slot)].flags &= static_cast<std::uint8_t>(~(kRetest | kSearched));
     m_retest.clear();
 }
 
@@ -637,21 +634,13 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
     }
 };
 
-struct CollectSlots final : btBroadphaseAabbCallback {
-    const std::vector<int>* uidSlot = nullptr;
-    std::vector<int>* out = nullptr;
-    bool process(const btBroadphaseProxy* proxy) override {
-        out->push_back((*uidSlot)[static_cast<std::size_t>(proxy->m_uniqueId)]);
-        return true;
-    }
-};
-
 }  // namespace
 
 std::optional<RayHit> PhysicsWorld::CastRay(const Ray& ray, float maxDistance, LayerMask layers,
                                             QueryTriggers triggers) {
     Vec3 dir = ray.direction.Normalized();
     if (dir == Vec3{} || !(maxDistance >= 0) || m_liveProxies == 0) return std::nullopt;
+    FlushBullet();
     // Without a limit the ray ends just beyond the farthest corner of everything there is.
     btVector3 wmin, wmax;
     m_broadphase->getBroadphaseAabb(wmin, wmax);
@@ -689,26 +678,31 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     out.clear();
     if (!(radius >= 0)) return;
     m_queryScratch.clear();
-    CollectSlots cb;
-    cb.uidSlot = &m_uidSlot;
-    cb.out = &m_queryScratch;
     const Vec3 r{radius, radius, radius};
     const Vec3 qmin = center - r, qmax = center + r;
-    m_broadphase->aabbTest(ToBt(qmin), ToBt(qmax), cb);
-    // Exact tests first, then the order of creation (stable, so that choices made from the list
-    // are deterministic), then the filters that read the objects.
-    std::size_t kept = 0;
-    for (int slot : m_queryScratch) {
+    // A collider in several of the cells is looked at once.
+    const std::uint32_t search = NextSearch();
+    auto consider = [&](int slot) {
         const auto s = static_cast<std::size_t>(slot);
+        if (m_seen[s] == search) return;
+        m_seen[s] = search;
         const Hot& h = m_hot[s];
-        if ((h.flags & kTrigger) && triggers == QueryTriggers::Ignore) continue;
-        if (!BoundsOverlap(h.min, h.max, qmin, qmax)) continue;
-        if (!shape_tests::OverlapSphere(center, radius, m_geometry[s], *m_proxies[s].object)) continue;
-        m_queryScratch[kept++] = slot;
+        if ((h.flags & kTrigger) && triggers == QueryTriggers::Ignore) return;
+        if (!BoundsOverlap(h.min, h.max, qmin, qmax)) return;
+        if (shape_tests::OverlapSphere(center, radius, m_geometry[s])) m_queryScratch.push_back(slot);
+    };
+    SpatialGrid::Range cells = m_grid.RangeOf(qmin, qmax);
+    if (cells.Count() > 0) {
+        m_grid.ForEach(cells, [&](int slot, int, int) { consider(slot); });
+        for (int slot : m_grid.Large()) consider(slot);
+    } else {
+        for (std::size_t s = 0; s < m_hot.size(); ++s)
+            if (m_hot[s].flags & kLive) consider(static_cast<int>(s));
     }
-    m_queryScratch.resize(kept);
+    // The order of creation: stable, so that choices made from the list are deterministic.
+    // The layer filter comes last because it reads the objects.
     std::sort(m_queryScratch.begin(), m_queryScratch.end(), [&](int x, int y) {
-        return m_hot[static_cast<std::size_t>(x)].id < m_hot[static_cast<std::size_t>(y)].id;
+        return m_ids[static_cast<std::size_t>(x)] < m_ids[static_cast<std::size_t>(y)];
     });
     for (int slot : m_queryScratch) {
         Collider* c = m_proxies[static_cast<std::size_t>(slot)].collider;

@@ -5,15 +5,16 @@
 // Data, by slot (one per registered collider; free slots are reused):
 //   m_proxies   cold state: the collider, its transform and body, its Bullet object and shape
 //               (behind pointers, so that Bullet's pointers stay valid when the array grows);
-//   m_hot       what the pair loop reads: ids, flags, bounds (small, contiguous);
+//   m_hot       what the pair search reads: ids, flags, bounds, grid cells (small, contiguous);
 //   m_geometry  the world-space shape summary the exact tests use.
 // m_contacts holds the overlapping pairs after the last step, sorted by pair key (the two
 // colliders' instance ids, lower first: their creation order).
 //
-// A pair is tested again only when one of its colliders changed since the last step (moved,
-// reshaped, re-bodied, joined); other pairs keep their state, so static colliders cost nothing
-// per step. The broadphase hears of a moving collider only when it leaves the padded bounds it
-// was last given; static colliders get no padding.
+// The overlap pass works from the colliders that changed since the last step (moved,
+// reshaped, re-bodied, joined): each looks for partners in its grid cells, and pairs of which
+// neither side changed keep their state. Static colliders therefore cost nothing per step.
+// Bullet's collision world holds every collider for ray casts; a changed collider's Bullet
+// object is brought up to date only when the next ray cast needs it.
 #include <btBulletCollisionCommon.h>
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 
 #include "platform/physics/Physics.h"
 #include "platform/physics/ShapeTests.h"
+#include "platform/physics/SpatialGrid.h"
 
 namespace engine {
 
@@ -55,8 +57,8 @@ public:
     bool profiling = false;
 
 private:
-    enum Dirty : std::uint8_t { kShapeDirty = 1, kBodyDirty = 2, kReadd = 4 };
-    enum HotFlags : std::uint8_t { kLive = 1, kTrigger = 2, kRetest = 4 };
+    enum Dirty : std::uint8_t { kShapeDirty = 1, kBodyDirty = 2 };
+    enum HotFlags : std::uint8_t { kLive = 1, kTrigger = 2, kRetest = 4, kBulletStale = 8, kSearched = 16, kJoined = 32 };
 
     struct Proxy {
         Collider* collider = nullptr;  // null: free slot
@@ -67,7 +69,8 @@ private:
         std::uint64_t chain = 0;     // hash of the parent chain when the body was resolved
         std::uint8_t dirty = 0;      // Dirty bits
         Vec3 scale;                  // world scale the shape was built for
-        Vec3 fatMin, fatMax;         // bounds last given to the broadphase
+        std::uint64_t joinStep = 0;  // first physics step that detects its overlaps
+        SpatialGrid::Range cells;    // where it sits in the grid (empty: among the large ones)
         // The shape in its own frame, as Bullet holds it.
         Vec3 coreHalf;               // box: core half extents
         float radius = 0;            // sphere and capsule radius; box margin
@@ -77,12 +80,11 @@ private:
         std::unique_ptr<btConvexShape> shape;
     };
 
+    // What the pair search reads for every neighbour: 32 bytes.
     struct Hot {
-        InstanceId id = 0;           // the collider's creation order
-        InstanceId bodyId = 0;       // 0: no body; colliders of one body never pair
-        std::uint64_t joinStep = 0;  // first physics step that detects its overlaps
-        std::uint8_t flags = 0;      // HotFlags
         Vec3 min, max;               // bounds of the shape
+        InstanceId bodyId = 0;       // 0: no body; colliders of one body never pair
+        std::uint8_t flags = 0;      // HotFlags
     };
 
     struct Contact {
@@ -95,15 +97,10 @@ private:
 
     enum class Hook { Enter, Stay, Exit };
 
-    struct OverlapFilter : btOverlapFilterCallback {
-        PhysicsWorld* world = nullptr;
-        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    // Bullet's broadphase serves ray casts only: it never makes pairs.
+    struct NoPairs : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override { return false; }
     };
-
-    int SlotOf(const btBroadphaseProxy* proxy) const {
-        const auto uid = static_cast<std::size_t>(proxy->m_uniqueId);
-        return uid < m_uidSlot.size() ? m_uidSlot[uid] : -1;
-    }
     bool Live(int slot, std::uint32_t serial) const {
         return slot >= 0 && slot < static_cast<int>(m_proxies.size()) && m_proxies[slot].collider &&
                m_proxies[slot].serial == serial;
@@ -113,13 +110,15 @@ private:
     static std::uint64_t ChainHash(const Transform& t);
     void BuildShape(int slot);
     void UpdatePose(int slot);
-    void GiveBroadphaseBounds(int slot, bool force);
     void AddToBullet(int slot);
+    void FlushBullet();
     void MarkRetest(int slot);
     void SyncOne(int slot);
     void Refresh(int slot);
 
+    std::uint32_t NextSearch();
     void ApplyBodyMoves();
+    void Join();
     void Detect();
     void Dispatch();
     void Deliver(int slot, Collider& other, Hook hook);
@@ -130,12 +129,13 @@ private:
     std::unique_ptr<btCollisionDispatcher> m_dispatcher;
     std::unique_ptr<btDbvtBroadphase> m_broadphase;
     std::unique_ptr<btCollisionWorld> m_bullet;
-    OverlapFilter m_filter;
+    NoPairs m_noPairs;
+    SpatialGrid m_grid;
 
     std::vector<Proxy> m_proxies;
     std::vector<Hot> m_hot;
     std::vector<shape_tests::Geometry> m_geometry;
-    std::vector<int> m_uidSlot;  // Bullet broadphase proxy id -> slot
+    std::vector<InstanceId> m_ids;  // the colliders' instance ids: their creation order
     std::vector<int> m_freeSlots;
     int m_liveProxies = 0;
     std::uint32_t m_nextSerial = 0;
@@ -146,6 +146,10 @@ private:
 
     std::vector<int> m_changed;  // scratch of Sync
     std::vector<int> m_retest;   // slots with kRetest set
+    std::vector<int> m_bulletStale;  // slots with kBulletStale set
+    std::vector<std::pair<int, std::uint32_t>> m_joining;  // (slot, serial) not yet joined
+    std::vector<std::uint32_t> m_seen;  // per slot: the search that last saw it (cells repeat)
+    std::uint32_t m_search = 0;
     std::vector<Contact> m_contacts;
     std::vector<Contact> m_previous;  // scratch: the contacts of the step before
     std::vector<Contact> m_tested;    // scratch: pairs found overlapping by exact tests

@@ -16,15 +16,12 @@ Vec3 Max(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::
 float Get(Vec3 v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 
 // Bullet's GJK on the shapes' cores; the cores' distance against the margins decides.
-bool GjkOverlap(const btCollisionObject& oa, const btCollisionObject& ob) {
-    const auto* a = static_cast<const btConvexShape*>(oa.getCollisionShape());
-    const auto* b = static_cast<const btConvexShape*>(ob.getCollisionShape());
-    const btTransform& ta = oa.getWorldTransform();
-    const btTransform& tb = ob.getWorldTransform();
+bool GjkOverlap(const Geometry& ga, const btConvexShape& a, const Geometry& gb, const btConvexShape& b) {
+    const btTransform ta = WorldTransform(ga), tb = WorldTransform(gb);
     btVector3 guess = tb.getOrigin() - ta.getOrigin();
     if (guess.fuzzyZero()) guess = btVector3(1, 0, 0);
     btGjkEpaSolver2::sResults result;
-    if (btGjkEpaSolver2::Distance(a, ta, b, tb, guess, result)) return result.distance <= a->getMargin() + b->getMargin();
+    if (btGjkEpaSolver2::Distance(&a, ta, &b, tb, guess, result)) return result.distance <= a.getMargin() + b.getMargin();
     return true;  // the cores intersect (or touch so closely that GJK cannot tell them apart)
 }
 
@@ -116,7 +113,7 @@ bool SphereBox(Vec3 center, float radius, const Geometry& box) {
     return LocalPointBoxDistance2(ToBoxLocal(box, center), box.half) <= r * r;
 }
 
-bool CapsuleBox(const Geometry& c, const btCollisionObject& oc, const Geometry& box, const btCollisionObject& ob) {
+bool CapsuleBox(const Geometry& c, const btConvexShape& sc, const Geometry& box, const btConvexShape& sb) {
     const float r = c.radius + box.radius;
     const Vec3 a = ToBoxLocal(box, c.a), b = ToBoxLocal(box, c.b);
     Vec3 lo = Min(a, b), hi = Max(a, b);
@@ -124,7 +121,7 @@ bool CapsuleBox(const Geometry& c, const btCollisionObject& oc, const Geometry& 
         if (Get(lo, i) - r > Get(box.half, i) || Get(hi, i) + r < -Get(box.half, i)) return false;
     if (LocalPointBoxDistance2(a, box.half) <= r * r || LocalPointBoxDistance2(b, box.half) <= r * r) return true;
     if (LocalSegmentHitsBox(a, b, box.half)) return true;
-    return GjkOverlap(oc, ob);  // the segment passes an edge or corner between its ends
+    return GjkOverlap(c, sc, box, sb);  // the segment passes an edge or corner between its ends
 }
 
 // Separating-axis test of two boxes whose extents are grown by `growA` and `growB` (after
@@ -164,10 +161,10 @@ bool BoxesSeparated(const Geometry& A, const Geometry& B, float growA, float gro
     return false;
 }
 
-bool BoxBox(const Geometry& a, const btCollisionObject& oa, const Geometry& b, const btCollisionObject& ob) {
+bool BoxBox(const Geometry& a, const btConvexShape& sa, const Geometry& b, const btConvexShape& sb) {
     if (BoxesSeparated(a, b, a.radius, b.radius)) return false;  // even the sharp grown boxes are apart
     if (!BoxesSeparated(a, b, 0, 0)) return true;                // the cores intersect
-    return GjkOverlap(oa, ob);                                   // near the rounded edges
+    return GjkOverlap(a, sa, b, sb);                             // near the rounded edges
 }
 
 }  // namespace
@@ -198,7 +195,7 @@ void Geometry::Bounds(Vec3& min, Vec3& max) const {
     }
 }
 
-bool Overlap(const Geometry& a, const btCollisionObject& oa, const Geometry& b, const btCollisionObject& ob) {
+bool Overlap(const Geometry& a, const btConvexShape& sa, const Geometry& b, const btConvexShape& sb) {
     switch (a.kind) {
         case Kind::Sphere:
             switch (b.kind) {
@@ -211,22 +208,27 @@ bool Overlap(const Geometry& a, const btCollisionObject& oa, const Geometry& b, 
             switch (b.kind) {
                 case Kind::Sphere: return SphereCapsule(b, a);
                 case Kind::Capsule: return CapsuleCapsule(a, b);
-                case Kind::Box: return CapsuleBox(a, oa, b, ob);
+                case Kind::Box: return CapsuleBox(a, sa, b, sb);
             }
             break;
         case Kind::Box:
             switch (b.kind) {
                 case Kind::Sphere: return SphereBox(b.center, b.radius, a);
-                case Kind::Capsule: return CapsuleBox(b, ob, a, oa);
-                case Kind::Box: return BoxBox(a, oa, b, ob);
+                case Kind::Capsule: return CapsuleBox(b, sb, a, sa);
+                case Kind::Box: return BoxBox(a, sa, b, sb);
             }
             break;
     }
     return false;
 }
 
-bool OverlapSphere(Vec3 center, float radius, const Geometry& g, const btCollisionObject& object) {
-    (void)object;
+btTransform WorldTransform(const Geometry& g) {
+    btMatrix3x3 basis(g.axis[0].x, g.axis[1].x, g.axis[2].x, g.axis[0].y, g.axis[1].y, g.axis[2].y, g.axis[0].z,
+                      g.axis[1].z, g.axis[2].z);
+    return btTransform(basis, btVector3(g.center.x, g.center.y, g.center.z));
+}
+
+bool OverlapSphere(Vec3 center, float radius, const Geometry& g) {
     switch (g.kind) {
         case Kind::Sphere: {
             float r = radius + g.radius;

@@ -30,11 +30,13 @@ struct Geometry {
     void Bounds(Vec3& min, Vec3& max) const;
 };
 
-/// True when the two shapes overlap; `oa` and `ob` are their Bullet objects for the rare cases
-/// left to GJK.
-bool Overlap(const Geometry& a, const btCollisionObject& oa, const Geometry& b, const btCollisionObject& ob);
+/// True when the two shapes overlap; `sa` and `sb` are their Bullet shapes for the rare cases
+/// left to GJK (placed by the geometry).
+bool Overlap(const Geometry& a, const btConvexShape& sa, const Geometry& b, const btConvexShape& sb);
 /// True when the shape overlaps the sphere (touching counts).
-bool OverlapSphere(Vec3 center, float radius, const Geometry& g, const btCollisionObject& object);
+bool OverlapSphere(Vec3 center, float radius, const Geometry& g);
+/// The shape's world transform as Bullet takes it.
+btTransform WorldTransform(const Geometry& g);
 
 /// Sharpens a ray hit that Bullet's convex cast reports to within a few millimetres:
 /// `distance` (along the unit `direction`) and `normal` come in as Bullet's and leave as the
