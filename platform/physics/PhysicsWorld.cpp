@@ -100,6 +100,7 @@ void PhysicsWorld::Register(Collider& c) {
         m_geometry.emplace_back();
         m_seen.push_back(0);
         m_ids.push_back(0);
+        m_targets.emplace_back();
     }
     ++m_liveProxies;
     const auto s = static_cast<std::size_t>(slot);
@@ -112,6 +113,7 @@ void PhysicsWorld::Register(Collider& c) {
     p.serial = ++m_nextSerial;
     p.version = p.transform->Version();
     m_ids[s] = c.GetInstanceId();
+    m_targets[s] = {&c.Owner(), nullptr, p.serial};
     h.flags = kLive | (c.IsTrigger() ? kTrigger : 0);
     // Joining in the next step lets whatever a physics or trigger hook creates run its start
     // hooks before it sees a trigger hook.
@@ -184,6 +186,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     p = Proxy{};
     m_hot[s] = Hot{};
     m_ids[s] = 0;
+    m_targets[s] = Target{};
     m_freeSlots.push_back(slot);
     --m_liveProxies;
     c.m_slot = -1;
@@ -218,6 +221,7 @@ void PhysicsWorld::UnregisterBody(KinematicBody& b) {
         if (p.collider && p.body == &b) {
             p.body = nullptr;  // no dangling link, even before the next resolve
             p.dirty |= kBodyDirty;
+            m_targets[static_cast<std::size_t>(&p - m_proxies.data())].bodyOwner = nullptr;
         }
     }
 }
@@ -253,6 +257,8 @@ void PhysicsWorld::ResolveBody(int slot) {
     p.chain = ChainHash(*p.transform);
     p.body = nearest;
     h.bodyId = nearest ? nearest->GetInstanceId() : 0;
+    SceneObject* bodyOwner = nearest ? &nearest->Owner() : nullptr;
+    m_targets[static_cast<std::size_t>(slot)].bodyOwner = bodyOwner != &p.collider->Owner() ? bodyOwner : nullptr;
 }
 
 // --- shapes and placement --------------------------------------------------------------------
@@ -454,6 +460,31 @@ void PhysicsWorld::Join() {
     m_joining.resize(kept);
 }
 
+void PhysicsWorld::SortByKey(std::vector<Contact>& list) {
+    // Least significant digit first, 8 bits at a time, skipping digits that all keys share
+    // (ids are small, so most of the high bytes are). Stable, so equal keys cannot occur out of
+    // order; for short lists a comparison sort is cheaper.
+    if (list.size() < 64) {
+        std::sort(list.begin(), list.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+        return;
+    }
+    std::uint64_t all = ~0ull, any = 0;
+    for (const Contact& k : list) {
+        all &= k.key;
+        any |= k.key;
+    }
+    const std::uint64_t varying = all ^ any;
+    m_sorted.resize(list.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((varying >> shift) & 0xFF) == 0) continue;
+        std::size_t count[257] = {};
+        for (const Contact& k : list) ++count[((k.key >> shift) & 0xFF) + 1];
+        for (int i = 0; i < 256; ++i) count[i + 1] += count[i];
+        for (const Contact& k : list) m_sorted[count[(k.key >> shift) & 0xFF]++] = k;
+        list.swap(m_sorted);
+    }
+}
+
 void PhysicsWorld::Detect() {
     Join();
     auto changed = [](const Hot& h) { return (h.flags & (kRetest | kJoined)) == (kRetest | kJoined); };
@@ -483,13 +514,13 @@ void PhysicsWorld::Detect() {
         ++stats.exactTests;
         std::uint64_t t0 = profiling ? Ticks() : 0;
         const bool touching =
-            shape_tests::Overlap(m_geometry[static_cast<std::size_t>(sa)], *m_proxies[static_cast<std::size_t>(sa)].shape,
-                                 m_geometry[static_cast<std::size_t>(sb)], *m_proxies[static_cast<std::size_t>(sb)].shape);
+            shape_tests::Overlap(m_geometry[static_cast<std::size_t>(sa)], m_proxies[static_cast<std::size_t>(sa)].shape,
+                                 m_geometry[static_cast<std::size_t>(sb)], m_proxies[static_cast<std::size_t>(sb)].shape);
         if (profiling) testTicks += Ticks() - t0;
         if (!touching) return;
         const InstanceId ida = m_ids[static_cast<std::size_t>(sa)], idb = m_ids[static_cast<std::size_t>(sb)];
-        const std::uint32_t serialA = m_proxies[static_cast<std::size_t>(sa)].serial;
-        const std::uint32_t serialB = m_proxies[static_cast<std::size_t>(sb)].serial;
+        const std::uint32_t serialA = m_targets[static_cast<std::size_t>(sa)].serial;
+        const std::uint32_t serialB = m_targets[static_cast<std::size_t>(sb)].serial;
         if (ida < idb) {
             m_tested.push_back({PairKey(ida, idb), sa, sb, serialA, serialB, 0, false});
         } else {
@@ -520,7 +551,7 @@ void PhysicsWorld::Detect() {
     }
     m_bulletTime += static_cast<double>(testTicks);
     auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
-    std::sort(m_tested.begin(), m_tested.end(), byKey);
+    SortByKey(m_tested);
 
     // Merge the carried and the tested pairs (disjoint sets) into the new contact list.
     const auto carriedCount = static_cast<std::ptrdiff_t>(carried.size());
@@ -590,28 +621,28 @@ void PhysicsWorld::Dispatch() {
 }
 
 void PhysicsWorld::Deliver(int slot, Collider& other, Hook hook) {
-    Collider* self = m_proxies[static_cast<std::size_t>(slot)].collider;
-    const std::uint32_t serial = m_proxies[static_cast<std::size_t>(slot)].serial;
-    SceneObject& own = self->Owner();
-    CallHooks(own, other, hook);
-    if (!Live(slot, serial)) return;
-    KinematicBody* body = m_proxies[static_cast<std::size_t>(slot)].body;
-    if (body && &body->Owner() != &own) CallHooks(body->Owner(), other, hook);
+    const Target t = m_targets[static_cast<std::size_t>(slot)];
+    // Only a hook can change what comes next; without one there is nothing to check again.
+    if (CallHooks(*t.owner, other, hook) && !Live(slot, t.serial)) return;
+    if (SceneObject* body = m_targets[static_cast<std::size_t>(slot)].bodyOwner) CallHooks(*body, other, hook);
 }
 
-void PhysicsWorld::CallHooks(SceneObject& object, Collider& other, Hook hook) {
+bool PhysicsWorld::CallHooks(SceneObject& object, Collider& other, Hook hook) {
     const auto& components = object.Components();
     // Components added by a hook wait for the next event.
     const std::size_t count = components.size();
+    bool called = false;
     for (std::size_t i = 0; i < count && i < components.size(); ++i) {
         Component* c = components[i].get();
         if (!(c->Type().HookMask() & kHookTrigger) || !c->IsActiveAndEnabled()) continue;
+        called = true;
         switch (hook) {
             case Hook::Enter: c->OnTriggerEnter(other); break;
             case Hook::Stay: c->OnTriggerStay(other); break;
             case Hook::Exit: c->OnTriggerExit(other); break;
         }
     }
+    return called;
 }
 
 // --- queries ---------------------------------------------------------------------------------

@@ -120,9 +120,11 @@ private:
     void ApplyBodyMoves();
     void Join();
     void Detect();
+    void SortByKey(std::vector<Contact>& list);
     void Dispatch();
     void Deliver(int slot, Collider& other, Hook hook);
-    static void CallHooks(SceneObject& object, Collider& other, Hook hook);
+    /// True when at least one hook ran.
+    static bool CallHooks(SceneObject& object, Collider& other, Hook hook);
 
     Engine& m_engine;
     std::unique_ptr<btDefaultCollisionConfiguration> m_config;
@@ -136,6 +138,13 @@ private:
     std::vector<Hot> m_hot;
     std::vector<shape_tests::Geometry> m_geometry;
     std::vector<InstanceId> m_ids;  // the colliders' instance ids: their creation order
+    // Where a slot's hooks go: its object, and its body's object when that is another one.
+    struct Target {
+        SceneObject* owner = nullptr;
+        SceneObject* bodyOwner = nullptr;
+        std::uint32_t serial = 0;
+    };
+    std::vector<Target> m_targets;
     std::vector<int> m_freeSlots;
     int m_liveProxies = 0;
     std::uint32_t m_nextSerial = 0;
@@ -153,6 +162,7 @@ private:
     std::vector<Contact> m_contacts;
     std::vector<Contact> m_previous;  // scratch: the contacts of the step before
     std::vector<Contact> m_tested;    // scratch: pairs found overlapping by exact tests
+    std::vector<Contact> m_sorted;    // scratch of the sort
     std::vector<int> m_enters, m_stays;  // indices into m_contacts
     std::vector<Contact> m_exits;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> m_exitColliders;  // beside m_exits

@@ -16,7 +16,9 @@ Vec3 Max(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::
 float Get(Vec3 v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 
 // Bullet's GJK on the shapes' cores; the cores' distance against the margins decides.
-bool GjkOverlap(const Geometry& ga, const btConvexShape& a, const Geometry& gb, const btConvexShape& b) {
+bool GjkOverlap(const Geometry& ga, const ShapeRef& sa, const Geometry& gb, const ShapeRef& sb) {
+    const btConvexShape& a = *sa;
+    const btConvexShape& b = *sb;
     const btTransform ta = WorldTransform(ga), tb = WorldTransform(gb);
     btVector3 guess = tb.getOrigin() - ta.getOrigin();
     if (guess.fuzzyZero()) guess = btVector3(1, 0, 0);
@@ -113,7 +115,7 @@ bool SphereBox(Vec3 center, float radius, const Geometry& box) {
     return LocalPointBoxDistance2(ToBoxLocal(box, center), box.half) <= r * r;
 }
 
-bool CapsuleBox(const Geometry& c, const btConvexShape& sc, const Geometry& box, const btConvexShape& sb) {
+bool CapsuleBox(const Geometry& c, const ShapeRef& sc, const Geometry& box, const ShapeRef& sb) {
     const float r = c.radius + box.radius;
     const Vec3 a = ToBoxLocal(box, c.a), b = ToBoxLocal(box, c.b);
     Vec3 lo = Min(a, b), hi = Max(a, b);
@@ -161,7 +163,7 @@ bool BoxesSeparated(const Geometry& A, const Geometry& B, float growA, float gro
     return false;
 }
 
-bool BoxBox(const Geometry& a, const btConvexShape& sa, const Geometry& b, const btConvexShape& sb) {
+bool BoxBox(const Geometry& a, const ShapeRef& sa, const Geometry& b, const ShapeRef& sb) {
     if (BoxesSeparated(a, b, a.radius, b.radius)) return false;  // even the sharp grown boxes are apart
     if (!BoxesSeparated(a, b, 0, 0)) return true;                // the cores intersect
     return GjkOverlap(a, sa, b, sb);                             // near the rounded edges
@@ -195,7 +197,7 @@ void Geometry::Bounds(Vec3& min, Vec3& max) const {
     }
 }
 
-bool Overlap(const Geometry& a, const btConvexShape& sa, const Geometry& b, const btConvexShape& sb) {
+bool Overlap(const Geometry& a, const ShapeRef& sa, const Geometry& b, const ShapeRef& sb) {
     switch (a.kind) {
         case Kind::Sphere:
             switch (b.kind) {

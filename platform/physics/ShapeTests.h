@@ -12,6 +12,8 @@
 // reject tests settle nearly every case and the rest go to Bullet's GJK on the shapes.
 #include <btBulletCollisionCommon.h>
 
+#include <memory>
+
 #include "platform/math/Math.h"
 
 namespace engine::shape_tests {
@@ -30,9 +32,13 @@ struct Geometry {
     void Bounds(Vec3& min, Vec3& max) const;
 };
 
+/// A collider's Bullet shape, read only in the rare cases left to GJK (its owner's storage is
+/// not touched otherwise).
+using ShapeRef = std::unique_ptr<btConvexShape>;
+
 /// True when the two shapes overlap; `sa` and `sb` are their Bullet shapes for the rare cases
 /// left to GJK (placed by the geometry).
-bool Overlap(const Geometry& a, const btConvexShape& sa, const Geometry& b, const btConvexShape& sb);
+bool Overlap(const Geometry& a, const ShapeRef& sa, const Geometry& b, const ShapeRef& sb);
 /// True when the shape overlaps the sphere (touching counts).
 bool OverlapSphere(Vec3 center, float radius, const Geometry& g);
 /// The shape's world transform as Bullet takes it.
