@@ -14,11 +14,6 @@
 namespace engine {
 namespace {
 
-// Broadphase groups: a pair is made only when each side's group is in the other's mask, so two
-// solid colliders never pair.
-constexpr int kSolidGroup = 1;
-constexpr int kTriggerGroup = 2;
-
 btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
@@ -113,7 +108,7 @@ void PhysicsWorld::Register(Collider& c) {
     p.serial = ++m_nextSerial;
     p.version = p.transform->Version();
     m_ids[s] = c.GetInstanceId();
-    m_targets[s] = {&c.Owner(), nullptr, p.serial};
+    m_targets[s] = {&c, &c.Owner(), nullptr, p.serial};
     h.flags = kLive | (c.IsTrigger() ? kTrigger : 0);
     // Joining in the next step lets whatever a physics or trigger hook creates run its start
     // hooks before it sees a trigger hook.
@@ -138,8 +133,7 @@ void PhysicsWorld::AddToBullet(int slot) {
     const Hot& h = m_hot[static_cast<std::size_t>(slot)];
     p.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
     p.object->setWorldTransform(shape_tests::WorldTransform(m_geometry[static_cast<std::size_t>(slot)]));
-    const int group = (h.flags & kTrigger) ? kTriggerGroup : kSolidGroup;
-    m_bullet->addCollisionObject(p.object.get(), group, kSolidGroup | kTriggerGroup);
+    m_bullet->addCollisionObject(p.object.get());
     m_broadphase->setAabb(p.object->getBroadphaseHandle(), ToBt(h.min), ToBt(h.max), m_dispatcher.get());
 }
 
@@ -599,8 +593,8 @@ void PhysicsWorld::Dispatch() {
         const auto at = static_cast<std::size_t>(index);
         if (m_contacts[at].dead) return;
         const Contact k = m_contacts[at];
-        Collider* a = m_proxies[static_cast<std::size_t>(k.a)].collider;
-        Collider* b = m_proxies[static_cast<std::size_t>(k.b)].collider;
+        Collider* a = m_targets[static_cast<std::size_t>(k.a)].collider;
+        Collider* b = m_targets[static_cast<std::size_t>(k.b)].collider;
         m_contacts[at].announced |= 1;
         Deliver(k.a, *b, hook);
         if (m_contacts[at].dead) return;

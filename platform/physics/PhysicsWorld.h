@@ -101,9 +101,10 @@ private:
     struct NoPairs : btOverlapFilterCallback {
         bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override { return false; }
     };
+    /// The slot still holds the registration `serial` named.
     bool Live(int slot, std::uint32_t serial) const {
-        return slot >= 0 && slot < static_cast<int>(m_proxies.size()) && m_proxies[slot].collider &&
-               m_proxies[slot].serial == serial;
+        return slot >= 0 && slot < static_cast<int>(m_targets.size()) && m_targets[slot].collider &&
+               m_targets[slot].serial == serial;
     }
 
     void ResolveBody(int slot);
@@ -140,6 +141,7 @@ private:
     std::vector<InstanceId> m_ids;  // the colliders' instance ids: their creation order
     // Where a slot's hooks go: its object, and its body's object when that is another one.
     struct Target {
+        Collider* collider = nullptr;  // null: free slot
         SceneObject* owner = nullptr;
         SceneObject* bodyOwner = nullptr;
         std::uint32_t serial = 0;
