@@ -152,7 +152,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     // A second pass with the module's own timers for the breakdown.
     physics.SetProfiling(true);
     std::vector<double> module, bullet, queries, tests, pairs, moved, touching, sync, detect, dispatch, moves,
-        updates;
+        updates, shapes, gjk;
     for (int i = 0; i < 200; ++i) {
         g_queryMicros = 0;
         engine.RunFrame();
@@ -169,6 +169,8 @@ void BM_PhysicsStep(benchmark::State& state) {
         dispatch.push_back(s.dispatchMicros);
         moves.push_back(s.moveMicros);
         updates.push_back(s.broadphaseUpdates);
+        shapes.push_back(s.shapeTestMicros);
+        gjk.push_back(s.gjkTests);
     }
     physics.SetProfiling(false);
     state.counters["step_us"] = Median(steps);
@@ -176,14 +178,16 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["bullet_us"] = Median(bullet);
     state.counters["queries_us"] = Median(queries);
     state.counters["exact_tests"] = Median(tests);
-    state.counters["bp_pairs"] = Median(pairs);
+    state.counters["neighbours"] = Median(pairs);
     state.counters["moved"] = Median(moved);
     state.counters["touching"] = Median(touching);
     state.counters["moves_us"] = Median(moves);
     state.counters["sync_us"] = Median(sync);
     state.counters["detect_us"] = Median(detect);
     state.counters["dispatch_us"] = Median(dispatch);
-    state.counters["bp_updates"] = Median(updates);
+    state.counters["cell_moves"] = Median(updates);
+    state.counters["shape_tests_us"] = Median(shapes);
+    state.counters["gjk_tests"] = Median(gjk);
 }
 BENCHMARK(BM_PhysicsStep)->Arg(2000)->Unit(benchmark::kMicrosecond);
 

@@ -403,7 +403,12 @@ void PhysicsWorld::Step() {
     const double stepStart = profiling ? NowMicros() : 0;
     const std::uint64_t tickStart = profiling ? Ticks() : 0;
     stats = PhysicsStepStats{};
-    m_bulletTime = 0;
+    m_shapeTicks = 0;
+    m_gjkTicks = 0;
+    shape_tests::GjkCounter& gjk = shape_tests::Gjk();
+    const std::uint64_t gjkCalls = gjk.calls;
+    gjk.ticks = profiling ? &m_gjkTicks : nullptr;
+    gjk.clock = &Ticks;
     m_step = m_engine.GetTime().PhysicsStepCount();
 
     double mark = stepStart;
@@ -422,8 +427,12 @@ void PhysicsWorld::Step() {
     if (profiling) {
         double micros = NowMicros() - stepStart;
         double ticks = static_cast<double>(Ticks() - tickStart);
-        stats.bulletMicros = ticks > 0 ? m_bulletTime * micros / ticks : 0;
+        const double perTick = ticks > 0 ? micros / ticks : 0;
+        stats.shapeTestMicros = static_cast<double>(m_shapeTicks) * perTick;
+        stats.bulletMicros = static_cast<double>(m_gjkTicks) * perTick;
     }
+    stats.gjkTests = static_cast<int>(gjk.calls - gjkCalls);
+    gjk.ticks = nullptr;
     Dispatch();
     lap(stats.dispatchMicros);
     stats.colliders = m_liveProxies;
@@ -543,7 +552,7 @@ void PhysicsWorld::Detect() {
         m_grid.ForEach(cells, [&](int sb, int, int) { visit(sb); });
         for (int sb : m_grid.Large()) visit(sb);
     }
-    m_bulletTime += static_cast<double>(testTicks);
+    m_shapeTicks += testTicks;
     auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
     SortByKey(m_tested);
 

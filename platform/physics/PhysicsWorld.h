@@ -170,7 +170,8 @@ private:
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> m_exitColliders;  // beside m_exits
     std::vector<int> m_queryScratch;
 
-    double m_bulletTime = 0;  // accumulated by profiling sections
+    std::uint64_t m_shapeTicks = 0;  // profiling: exact tests of this step
+    std::uint64_t m_gjkTicks = 0;    // profiling: the GJK part of them
 };
 
 }  // namespace engine

@@ -16,15 +16,23 @@ Vec3 Max(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::
 float Get(Vec3 v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 
 // Bullet's GJK on the shapes' cores; the cores' distance against the margins decides.
-bool GjkOverlap(const Geometry& ga, const ShapeRef& sa, const Geometry& gb, const ShapeRef& sb) {
-    const btConvexShape& a = *sa;
-    const btConvexShape& b = *sb;
+bool GjkDistanceOverlap(const Geometry& ga, const btConvexShape& a, const Geometry& gb, const btConvexShape& b) {
     const btTransform ta = WorldTransform(ga), tb = WorldTransform(gb);
     btVector3 guess = tb.getOrigin() - ta.getOrigin();
     if (guess.fuzzyZero()) guess = btVector3(1, 0, 0);
     btGjkEpaSolver2::sResults result;
     if (btGjkEpaSolver2::Distance(&a, ta, &b, tb, guess, result)) return result.distance <= a.getMargin() + b.getMargin();
     return true;  // the cores intersect (or touch so closely that GJK cannot tell them apart)
+}
+
+bool GjkOverlap(const Geometry& ga, const ShapeRef& sa, const Geometry& gb, const ShapeRef& sb) {
+    GjkCounter& counter = Gjk();
+    ++counter.calls;
+    if (!counter.ticks) return GjkDistanceOverlap(ga, *sa, gb, *sb);
+    std::uint64_t t0 = counter.clock();
+    bool result = GjkDistanceOverlap(ga, *sa, gb, *sb);
+    *counter.ticks += counter.clock() - t0;
+    return result;
 }
 
 float PointSegmentDistance2(Vec3 p, Vec3 a, Vec3 b) {
@@ -170,6 +178,11 @@ bool BoxBox(const Geometry& a, const ShapeRef& sa, const Geometry& b, const Shap
 }
 
 }  // namespace
+
+GjkCounter& Gjk() {
+    static GjkCounter counter;
+    return counter;
+}
 
 void Geometry::Bounds(Vec3& min, Vec3& max) const {
     switch (kind) {

@@ -12,6 +12,7 @@
 // reject tests settle nearly every case and the rest go to Bullet's GJK on the shapes.
 #include <btBulletCollisionCommon.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/math/Math.h"
@@ -41,6 +42,15 @@ using ShapeRef = std::unique_ptr<btConvexShape>;
 bool Overlap(const Geometry& a, const ShapeRef& sa, const Geometry& b, const ShapeRef& sb);
 /// True when the shape overlaps the sphere (touching counts).
 bool OverlapSphere(Vec3 center, float radius, const Geometry& g);
+/// Counts the pairs left to Bullet's GJK, and their time in `ticks` units when `ticks` is set
+/// (profiling; main thread).
+struct GjkCounter {
+    std::uint64_t calls = 0;
+    std::uint64_t* ticks = nullptr;
+    std::uint64_t (*clock)() = nullptr;
+};
+GjkCounter& Gjk();
+
 /// The shape's world transform as Bullet takes it.
 btTransform WorldTransform(const Geometry& g);
 
