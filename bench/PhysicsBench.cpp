@@ -5,10 +5,12 @@
 // 25 x 20 grid of 4 x 4 static trigger boxes (500 path tiles, faces touching), turning back at
 // the edges; 200 turrets each run a sphere query of radius 4 per step and pick the first enemy
 // in it. One frame is one physics step of 0.02 s. Reported per step (medians over the run):
-//   step_us     the whole frame: walkers' and turrets' physics hooks plus the physics step
-//   module_us   Physics::PhysicsStep alone (moves, updates, detection, trigger hooks)
-//   bullet_us   the part of module_us inside Bullet (broadphase updates and pairs, shape tests)
-//   queries_us  the 200 sphere queries
+//   step_us         the whole frame: walkers' and turrets' physics hooks plus the physics step
+//   module_us       Physics::PhysicsStep alone, split into moves_us, sync_us (collider
+//                   updates), detect_us (pair search, exact tests, events) and dispatch_us
+//   shape_tests_us  the exact tests within detect_us; bullet_us the part left to Bullet's GJK
+//   queries_us      the 200 sphere queries
+//   first_ray_us    one ray cast after 20 more steps (it brings Bullet's objects up to date)
 // The module figures come from a second pass with the module's profiling timers on, which add
 // a little overhead of their own; step_us is measured with them off.
 //
@@ -173,6 +175,11 @@ void BM_PhysicsStep(benchmark::State& state) {
         gjk.push_back(s.gjkTests);
     }
     physics.SetProfiling(false);
+    // The first ray after many steps brings every moved collider's Bullet object up to date.
+    engine.RunFrames(20);
+    double r0 = NowMicros();
+    benchmark::DoNotOptimize(physics.CastRay({{50, 30, 40}, {0, -1, 0}}));
+    state.counters["first_ray_us"] = NowMicros() - r0;
     state.counters["step_us"] = Median(steps);
     state.counters["module_us"] = Median(module);
     state.counters["bullet_us"] = Median(bullet);
