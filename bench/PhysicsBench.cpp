@@ -29,7 +29,8 @@ using namespace engine;
 namespace {
 
 double NowMicros() {
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 double Median(std::vector<double> v) {
@@ -132,7 +133,8 @@ void BuildMatch(Engine& engine, int enemies) {
     }
     for (int i = 0; i < 200; ++i) {
         SceneObject& t = world.CreateObject("turret");
-        t.GetTransform().SetPosition({random.Range(0.0f, kTilesX * kTile), 0.5f, random.Range(0.0f, kTilesZ * kTile)});
+        t.GetTransform().SetPosition(
+            {random.Range(0.0f, kTilesX * kTile), 0.5f, random.Range(0.0f, kTilesZ * kTile)});
         t.AddComponent<BenchTurret>();
     }
 }
@@ -205,11 +207,13 @@ void BM_Raycast(benchmark::State& state) {
     Random random(11);
     for (int i = 0; i < count; ++i) {
         SceneObject& o = world.CreateObject("c");
-        o.GetTransform().SetPosition({random.Range(0.0f, 100.0f), random.Range(0.0f, 3.0f), random.Range(0.0f, 100.0f)});
+        o.GetTransform().SetPosition(
+            {random.Range(0.0f, 100.0f), random.Range(0.0f, 3.0f), random.Range(0.0f, 100.0f)});
         if (i % 2) {
             o.AddComponent<SphereCollider>().SetRadius(random.Range(0.3f, 1.0f));
         } else {
-            o.AddComponent<BoxCollider>().SetSize({random.Range(0.5f, 2.0f), random.Range(0.5f, 2.0f), random.Range(0.5f, 2.0f)});
+            o.AddComponent<BoxCollider>().SetSize(
+                {random.Range(0.5f, 2.0f), random.Range(0.5f, 2.0f), random.Range(0.5f, 2.0f)});
         }
     }
     engine.RunFrames(2);

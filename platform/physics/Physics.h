@@ -111,7 +111,8 @@ public:
     /// First collider hit by `ray` within `maxDistance` (none: no limit) on the layers in
     /// `layers`. A ray that starts inside a collider does not hit that collider.
     std::optional<RayHit> CastRay(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
-                                  LayerMask layers = kAllLayers, QueryTriggers triggers = QueryTriggers::Include);
+                                  LayerMask layers = kAllLayers,
+                                  QueryTriggers triggers = QueryTriggers::Include);
     /// Every collider overlapping the sphere (touching counts) on the layers in `layers`, in
     /// the order the colliders were created.
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask layers = kAllLayers,

@@ -26,11 +26,13 @@ bool BoundsOverlap(Vec3 amin, Vec3 amax, Vec3 bmin, Vec3 bmax) {
 }
 
 std::uint64_t PairKey(InstanceId lo, InstanceId hi) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(lo)) << 32) | static_cast<std::uint32_t>(hi);
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(lo)) << 32) |
+           static_cast<std::uint32_t>(hi);
 }
 
 double NowMicros() {
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // A cheap counter for the profiling timers around Bullet calls; converted to microseconds
@@ -131,7 +133,8 @@ void PhysicsWorld::Register(Collider& c) {
 void PhysicsWorld::AddToBullet(int slot) {
     Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
     const Hot& h = m_hot[static_cast<std::size_t>(slot)];
-    p.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+    p.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                btCollisionObject::CF_STATIC_OBJECT);
     p.object->setWorldTransform(shape_tests::WorldTransform(m_geometry[static_cast<std::size_t>(slot)]));
     m_bullet->addCollisionObject(p.object.get());
     m_broadphase->setAabb(p.object->getBroadphaseHandle(), ToBt(h.min), ToBt(h.max), m_dispatcher.get());
@@ -199,9 +202,10 @@ void PhysicsWorld::MarkShapeChanged(Collider& c) {
 }
 
 void PhysicsWorld::RegisterBody(KinematicBody& b) {
-    auto it = std::lower_bound(m_bodies.begin(), m_bodies.end(), &b, [](const KinematicBody* x, const KinematicBody* y) {
-        return x->GetInstanceId() < y->GetInstanceId();
-    });
+    auto it = std::lower_bound(m_bodies.begin(), m_bodies.end(), &b,
+                               [](const KinematicBody* x, const KinematicBody* y) {
+                                   return x->GetInstanceId() < y->GetInstanceId();
+                               });
     m_bodies.insert(it, &b);
     // Colliders below may now belong to it (or still to a nearer body: the resolve decides).
     for (Collider* c : b.Owner().GetComponentsInChildren<Collider>(true))
@@ -252,7 +256,8 @@ void PhysicsWorld::ResolveBody(int slot) {
     p.body = nearest;
     h.bodyId = nearest ? nearest->GetInstanceId() : 0;
     SceneObject* bodyOwner = nearest ? &nearest->Owner() : nullptr;
-    m_targets[static_cast<std::size_t>(slot)].bodyOwner = bodyOwner != &p.collider->Owner() ? bodyOwner : nullptr;
+    m_targets[static_cast<std::size_t>(slot)].bodyOwner =
+        bodyOwner != &p.collider->Owner() ? bodyOwner : nullptr;
 }
 
 // --- shapes and placement --------------------------------------------------------------------
@@ -285,7 +290,7 @@ void PhysicsWorld::BuildShape(int slot) {
             auto* cap = static_cast<CapsuleCollider*>(p.collider);
             int axis = static_cast<int>(cap->Axis());
             float axisScale = axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z;
-            float sideScale = axis == 0 ? std::max(scale.y, scale.z)
+            float sideScale = axis == 0   ? std::max(scale.y, scale.z)
                               : axis == 1 ? std::max(scale.x, scale.z)
                                           : std::max(scale.x, scale.y);
             float r = std::fabs(cap->Radius()) * sideScale;
@@ -516,9 +521,9 @@ void PhysicsWorld::Detect() {
         if (!BoundsOverlap(a.min, a.max, b.min, b.max)) return;
         ++stats.exactTests;
         std::uint64_t t0 = profiling ? Ticks() : 0;
-        const bool touching =
-            shape_tests::Overlap(m_geometry[static_cast<std::size_t>(sa)], m_proxies[static_cast<std::size_t>(sa)].shape,
-                                 m_geometry[static_cast<std::size_t>(sb)], m_proxies[static_cast<std::size_t>(sb)].shape);
+        const bool touching = shape_tests::Overlap(
+            m_geometry[static_cast<std::size_t>(sa)], m_proxies[static_cast<std::size_t>(sa)].shape,
+            m_geometry[static_cast<std::size_t>(sb)], m_proxies[static_cast<std::size_t>(sb)].shape);
         if (profiling) testTicks += Ticks() - t0;
         if (!touching) return;
         const InstanceId ida = m_ids[static_cast<std::size_t>(sa)], idb = m_ids[static_cast<std::size_t>(sb)];
@@ -588,7 +593,8 @@ void PhysicsWorld::Detect() {
         }
     }
 
-    for (int slot : m_retest) m_hot[static_cast<std::size_t>(slot)].flags &= static_cast<std::uint8_t>(~(kRetest | kSearched));
+    for (int slot : m_retest)
+        m_hot[static_cast<std::size_t>(slot)].flags &= static_cast<std::uint8_t>(~(kRetest | kSearched));
     m_retest.clear();
 }
 
@@ -627,7 +633,8 @@ void PhysicsWorld::Deliver(int slot, Collider& other, Hook hook) {
     const Target t = m_targets[static_cast<std::size_t>(slot)];
     // Only a hook can change what comes next; without one there is nothing to check again.
     if (CallHooks(*t.owner, other, hook) && !Live(slot, t.serial)) return;
-    if (SceneObject* body = m_targets[static_cast<std::size_t>(slot)].bodyOwner) CallHooks(*body, other, hook);
+    if (SceneObject* body = m_targets[static_cast<std::size_t>(slot)].bodyOwner)
+        CallHooks(*body, other, hook);
 }
 
 bool PhysicsWorld::CallHooks(SceneObject& object, Collider& other, Hook hook) {
@@ -662,8 +669,9 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 };
@@ -680,7 +688,8 @@ std::optional<RayHit> PhysicsWorld::CastRay(const Ray& ray, float maxDistance, L
     m_broadphase->getBroadphaseAabb(wmin, wmax);
     float reach = 0;
     for (int c = 0; c < 8; ++c) {
-        Vec3 corner{(c & 1) ? wmax.x() : wmin.x(), (c & 2) ? wmax.y() : wmin.y(), (c & 4) ? wmax.z() : wmin.z()};
+        Vec3 corner{(c & 1) ? wmax.x() : wmin.x(), (c & 2) ? wmax.y() : wmin.y(),
+                    (c & 4) ? wmax.z() : wmin.z()};
         reach = std::max(reach, (corner - ray.origin).Length());
     }
     float length = std::min(maxDistance, reach + 1.0f);

@@ -48,7 +48,8 @@ public:
     /// Brings changed colliders up to date; their pairs are tested again in the next step.
     void Sync();
 
-    std::optional<RayHit> CastRay(const Ray& ray, float maxDistance, LayerMask layers, QueryTriggers triggers);
+    std::optional<RayHit> CastRay(const Ray& ray, float maxDistance, LayerMask layers,
+                                  QueryTriggers triggers);
     void OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask layers,
                        QueryTriggers triggers);
 
@@ -58,7 +59,14 @@ public:
 
 private:
     enum Dirty : std::uint8_t { kShapeDirty = 1, kBodyDirty = 2 };
-    enum HotFlags : std::uint8_t { kLive = 1, kTrigger = 2, kRetest = 4, kBulletStale = 8, kSearched = 16, kJoined = 32 };
+    enum HotFlags : std::uint8_t {
+        kLive = 1,
+        kTrigger = 2,
+        kRetest = 4,
+        kBulletStale = 8,
+        kSearched = 16,
+        kJoined = 32
+    };
 
     struct Proxy {
         Collider* collider = nullptr;  // null: free slot
@@ -72,9 +80,9 @@ private:
         std::uint64_t joinStep = 0;  // first physics step that detects its overlaps
         SpatialGrid::Range cells;    // where it sits in the grid (empty: among the large ones)
         // The shape in its own frame, as Bullet holds it.
-        Vec3 coreHalf;               // box: core half extents
-        float radius = 0;            // sphere and capsule radius; box margin
-        float halfSegment = 0;       // capsule: half the distance between the cap centres
+        Vec3 coreHalf;          // box: core half extents
+        float radius = 0;       // sphere and capsule radius; box margin
+        float halfSegment = 0;  // capsule: half the distance between the cap centres
         int capsuleAxis = 1;
         std::unique_ptr<btCollisionObject> object;
         std::unique_ptr<btConvexShape> shape;
@@ -82,9 +90,9 @@ private:
 
     // What the pair search reads for every neighbour: 32 bytes.
     struct Hot {
-        Vec3 min, max;               // bounds of the shape
-        InstanceId bodyId = 0;       // 0: no body; colliders of one body never pair
-        std::uint8_t flags = 0;      // HotFlags
+        Vec3 min, max;           // bounds of the shape
+        InstanceId bodyId = 0;   // 0: no body; colliders of one body never pair
+        std::uint8_t flags = 0;  // HotFlags
     };
 
     struct Contact {
@@ -155,16 +163,16 @@ private:
 
     std::vector<KinematicBody*> m_bodies;
 
-    std::vector<int> m_changed;  // scratch of Sync
-    std::vector<int> m_retest;   // slots with kRetest set
-    std::vector<int> m_bulletStale;  // slots with kBulletStale set
+    std::vector<int> m_changed;                            // scratch of Sync
+    std::vector<int> m_retest;                             // slots with kRetest set
+    std::vector<int> m_bulletStale;                        // slots with kBulletStale set
     std::vector<std::pair<int, std::uint32_t>> m_joining;  // (slot, serial) not yet joined
     std::vector<std::uint32_t> m_seen;  // per slot: the search that last saw it (cells repeat)
     std::uint32_t m_search = 0;
     std::vector<Contact> m_contacts;
-    std::vector<Contact> m_previous;  // scratch: the contacts of the step before
-    std::vector<Contact> m_tested;    // scratch: pairs found overlapping by exact tests
-    std::vector<Contact> m_sorted;    // scratch of the sort
+    std::vector<Contact> m_previous;     // scratch: the contacts of the step before
+    std::vector<Contact> m_tested;       // scratch: pairs found overlapping by exact tests
+    std::vector<Contact> m_sorted;       // scratch of the sort
     std::vector<int> m_enters, m_stays;  // indices into m_contacts
     std::vector<Contact> m_exits;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> m_exitColliders;  // beside m_exits

@@ -16,12 +16,14 @@ Vec3 Max(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::
 float Get(Vec3 v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 
 // Bullet's GJK on the shapes' cores; the cores' distance against the margins decides.
-bool GjkDistanceOverlap(const Geometry& ga, const btConvexShape& a, const Geometry& gb, const btConvexShape& b) {
+bool GjkDistanceOverlap(const Geometry& ga, const btConvexShape& a, const Geometry& gb,
+                        const btConvexShape& b) {
     const btTransform ta = WorldTransform(ga), tb = WorldTransform(gb);
     btVector3 guess = tb.getOrigin() - ta.getOrigin();
     if (guess.fuzzyZero()) guess = btVector3(1, 0, 0);
     btGjkEpaSolver2::sResults result;
-    if (btGjkEpaSolver2::Distance(&a, ta, &b, tb, guess, result)) return result.distance <= a.getMargin() + b.getMargin();
+    if (btGjkEpaSolver2::Distance(&a, ta, &b, tb, guess, result))
+        return result.distance <= a.getMargin() + b.getMargin();
     return true;  // the cores intersect (or touch so closely that GJK cannot tell them apart)
 }
 
@@ -129,7 +131,8 @@ bool CapsuleBox(const Geometry& c, const ShapeRef& sc, const Geometry& box, cons
     Vec3 lo = Min(a, b), hi = Max(a, b);
     for (int i = 0; i < 3; ++i)
         if (Get(lo, i) - r > Get(box.half, i) || Get(hi, i) + r < -Get(box.half, i)) return false;
-    if (LocalPointBoxDistance2(a, box.half) <= r * r || LocalPointBoxDistance2(b, box.half) <= r * r) return true;
+    if (LocalPointBoxDistance2(a, box.half) <= r * r || LocalPointBoxDistance2(b, box.half) <= r * r)
+        return true;
     if (LocalSegmentHitsBox(a, b, box.half)) return true;
     return GjkOverlap(c, sc, box, sb);  // the segment passes an edge or corner between its ends
 }
@@ -238,8 +241,8 @@ bool Overlap(const Geometry& a, const ShapeRef& sa, const Geometry& b, const Sha
 }
 
 btTransform WorldTransform(const Geometry& g) {
-    btMatrix3x3 basis(g.axis[0].x, g.axis[1].x, g.axis[2].x, g.axis[0].y, g.axis[1].y, g.axis[2].y, g.axis[0].z,
-                      g.axis[1].z, g.axis[2].z);
+    btMatrix3x3 basis(g.axis[0].x, g.axis[1].x, g.axis[2].x, g.axis[0].y, g.axis[1].y, g.axis[2].y,
+                      g.axis[0].z, g.axis[1].z, g.axis[2].z);
     return btTransform(basis, btVector3(g.center.x, g.center.y, g.center.z));
 }
 

@@ -23,11 +23,11 @@ enum class Kind : std::uint8_t { Box, Sphere, Capsule };
 
 struct Geometry {
     Kind kind = Kind::Sphere;
-    Vec3 center;                                     // world centre of the shape
+    Vec3 center;                                                  // world centre of the shape
     Vec3 axis[3] = {Vec3::Right(), Vec3::Up(), Vec3::Forward()};  // world directions of local x, y, z
-    Vec3 half;                                       // box: half extents of the core box
-    Vec3 a, b;                                       // capsule: ends of the core segment
-    float radius = 0;                                // sphere and capsule radius; box margin
+    Vec3 half;                                                    // box: half extents of the core box
+    Vec3 a, b;                                                    // capsule: ends of the core segment
+    float radius = 0;                                             // sphere and capsule radius; box margin
 
     /// World bounds of the shape with its margin.
     void Bounds(Vec3& min, Vec3& max) const;

@@ -23,7 +23,9 @@ void EraseSlot(std::vector<int>& list, int slot) {
     list.pop_back();
 }
 
-bool Inside(const SpatialGrid::Range& r, int x, int z) { return x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1; }
+bool Inside(const SpatialGrid::Range& r, int x, int z) {
+    return x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1;
+}
 
 // Fibonacci hashing: the top bits of the product mix every bit of the key.
 std::size_t Slot(std::uint64_t key, int bits) {
@@ -92,7 +94,8 @@ void SpatialGrid::Insert(int slot, const Range& r) {
         return;
     }
     for (int x = r.x0; x <= r.x1; ++x)
-        for (int z = r.z0; z <= r.z1; ++z) m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))].push_back(slot);
+        for (int z = r.z0; z <= r.z1; ++z)
+            m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))].push_back(slot);
 }
 
 void SpatialGrid::Remove(int slot, const Range& r) {

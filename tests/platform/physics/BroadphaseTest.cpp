@@ -47,7 +47,8 @@ TEST_F(Broadphase, LargeCollidersMeetSmallOnesAnywhere) {
 }
 
 TEST_F(Broadphase, AWideSphereQueryFindsEverythingInIt) {
-    for (int i = 0; i < 30; ++i) Sphere("s" + std::to_string(i), {i * 20.0f - 300, 0, (i % 5) * 40.0f}, 1, i % 2 == 0);
+    for (int i = 0; i < 30; ++i)
+        Sphere("s" + std::to_string(i), {i * 20.0f - 300, 0, (i % 5) * 40.0f}, 1, i % 2 == 0);
     EXPECT_EQ(Physics().OverlapSphere({0, 0, 0}, 1000).size(), 30u);  // more cells than a search walks
     EXPECT_EQ(Physics().OverlapSphere({-300, 0, 0}, 1).size(), 1u);
 }

@@ -104,18 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
                         Vec3 down = Quat::Euler(0, 0, 30) * Vec3::Down();
                         c.GetTransform().SetPosition(Vec3{0.5f, 0.5f + 0.25f + g, 0} - down * 0.75f);
                     }},
-        ContactCase{"CapsulePassingABoxEdge",
-                    [](PhysicsFixture& f, float g) {
-                        // A long capsule crossing the box's top edge at right angles to the
-                        // diagonal: its ends are far from the box, its middle is near the edge.
-                        f.Box("a", {0, 0, 0}, {2, 2, 2}, false).AddComponent<Probe>();
-                        SceneObject& c = f.Object("b", {0, 0, 0});
-                        AddCapsule(c, 0.25f, 8, CapsuleAxis::X);
-                        c.GetTransform().SetRotation(Quat::FromToRotation(Vec3::Right(), Vec3{1, -1, 0}.Normalized()));
-                        const float margin = 0.04f;  // the box's rounded edge
-                        Vec3 coreEdge{1 - margin, 1 - margin, 0};
-                        c.GetTransform().SetPosition(coreEdge + Vec3{1, 1, 0}.Normalized() * (0.25f + margin + g));
-                    }},
+        ContactCase{
+            "CapsulePassingABoxEdge",
+            [](PhysicsFixture& f, float g) {
+                // A long capsule crossing the box's top edge at right angles to the
+                // diagonal: its ends are far from the box, its middle is near the edge.
+                f.Box("a", {0, 0, 0}, {2, 2, 2}, false).AddComponent<Probe>();
+                SceneObject& c = f.Object("b", {0, 0, 0});
+                AddCapsule(c, 0.25f, 8, CapsuleAxis::X);
+                c.GetTransform().SetRotation(
+                    Quat::FromToRotation(Vec3::Right(), Vec3{1, -1, 0}.Normalized()));
+                const float margin = 0.04f;  // the box's rounded edge
+                Vec3 coreEdge{1 - margin, 1 - margin, 0};
+                c.GetTransform().SetPosition(coreEdge + Vec3{1, 1, 0}.Normalized() * (0.25f + margin + g));
+            }},
         ContactCase{"ScaledSphereScaledBox",
                     [](PhysicsFixture& f, float g) {
                         SceneObject& box = f.Box("a", {0, 0, 0}, {1, 1, 1}, false);

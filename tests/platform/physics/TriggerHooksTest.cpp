@@ -23,7 +23,8 @@ TEST_F(TriggerHooks, EnterStayAndExitFollowTheOverlapStepByStep) {
     Step();
     EXPECT_EQ(Probe::Take(), (Journal{"tile:enter:ball", "ball:enter:tile"}));
     Step(2);
-    EXPECT_EQ(Probe::Take(), (Journal{"tile:stay:ball", "ball:stay:tile", "tile:stay:ball", "ball:stay:tile"}));
+    EXPECT_EQ(Probe::Take(),
+              (Journal{"tile:stay:ball", "ball:stay:tile", "tile:stay:ball", "ball:stay:tile"}));
 
     ball.GetTransform().SetPosition({1.6f, 0, 0});
     Step();
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         LeaveCase{"DestroyObject", true, [](World& w, SceneObject& b) { w.Destroy(b); }},
         LeaveCase{"DestroyCollider", true,
                   [](World& w, SceneObject& b) { w.Destroy(*b.GetComponent<SphereCollider>()); }},
-        LeaveCase{"DestroyParent", true, [](World& w, SceneObject& b) { w.Destroy(b.GetTransform().Parent()->Owner()); }},
+        LeaveCase{"DestroyParent", true,
+                  [](World& w, SceneObject& b) { w.Destroy(b.GetTransform().Parent()->Owner()); }},
         LeaveCase{"SwitchColliderOff", false,
                   [](World&, SceneObject& b) { b.GetComponent<SphereCollider>()->SetEnabled(false); }},
         LeaveCase{"DeactivateObject", false, [](World&, SceneObject& b) { b.SetActive(false); }},
