@@ -5,8 +5,9 @@
 // Data, by slot (one per registered collider; free slots are reused):
 //   m_proxies   cold state: the collider, its transform and body, its Bullet object and shape
 //               (behind pointers, so that Bullet's pointers stay valid when the array grows);
-//   m_hot       what the pair search reads: ids, flags, bounds, grid cells (small, contiguous);
-//   m_geometry  the world-space shape summary the exact tests use.
+//   m_hot       what the pair search reads of every neighbour: bounds, body, flags (32 bytes);
+//   m_geometry  the world-space shape summary the exact tests use;
+//   m_ids       the colliders' instance ids; m_targets where their hooks go.
 // m_contacts holds the overlapping pairs after the last step, sorted by pair key (the two
 // colliders' instance ids, lower first: their creation order).
 //
