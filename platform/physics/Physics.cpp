@@ -55,11 +55,13 @@ Collider* Physics::TapTarget(Vec2 pointer) {
     return hit ? hit->collider : nullptr;
 }
 
-std::optional<RayHit> Physics::CastRay(const Ray& ray, float maxDistance, LayerMask layers, QueryTriggers triggers) {
+std::optional<RayHit> Physics::CastRay(const Ray& ray, float maxDistance, LayerMask layers,
+                                       QueryTriggers triggers) {
     return m_world->CastRay(ray, maxDistance, layers, triggers);
 }
 
-std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, LayerMask layers, QueryTriggers triggers) {
+std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, LayerMask layers,
+                                              QueryTriggers triggers) {
     std::vector<Collider*> out;
     m_world->OverlapSphere(center, radius, out, layers, triggers);
     return out;
