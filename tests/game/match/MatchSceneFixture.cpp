@@ -1,0 +1,5 @@
+#include "MatchScene.h"
+
+namespace match_test {
+ENGINE_DEFINE_TYPE(StandInEnemy)
+}
