@@ -4,7 +4,7 @@
 
 #include "game/enemies/GUI_EnemyHealth.h"
 
-namespace tollkeep {
+namespace game {
 using namespace engine;
 
 ENGINE_DEFINE_TYPE(GUI_CoinDrop)
@@ -53,4 +53,4 @@ void GUI_CoinDrop::OnFrame() {
     }
 }
 
-}  // namespace tollkeep
+}  // namespace game

@@ -4,7 +4,7 @@
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
 
-namespace tollkeep {
+namespace game {
 
 class GUI_CoinDrop : public engine::Component {
     ENGINE_COMPONENT(GUI_CoinDrop, engine::Component)
@@ -28,4 +28,4 @@ public:
     static constexpr float kArrivalDistance = 0.01f;
 };
 
-}  // namespace tollkeep
+}  // namespace game

@@ -2,7 +2,7 @@
 
 #include "platform/render/Camera.h"
 
-namespace tollkeep {
+namespace game {
 using namespace engine;
 
 ENGINE_DEFINE_TYPE(GUI_EnemyHealth)
@@ -48,4 +48,4 @@ void GUI_EnemyHealth::Smooth() {
     if (UiImage* image = filledImage.Get()) image->SetFillAmount(fillAmountSmooth);
 }
 
-}  // namespace tollkeep
+}  // namespace game

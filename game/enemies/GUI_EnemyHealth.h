@@ -4,7 +4,7 @@
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
 
-namespace tollkeep {
+namespace game {
 
 class GUI_EnemyHealth : public engine::Component {
     ENGINE_COMPONENT(GUI_EnemyHealth, engine::Component)
@@ -31,4 +31,4 @@ private:
 /// opposite its forward axis) is turned to the camera. Does nothing without a main camera.
 void FaceAwayFromCamera(engine::Transform& transform);
 
-}  // namespace tollkeep
+}  // namespace game

@@ -2,7 +2,7 @@
 
 #include "game/enemies/PathTile.h"
 
-namespace tollkeep {
+namespace game {
 using namespace engine;
 
 ENGINE_DEFINE_TYPE(MapNavigator)
@@ -32,4 +32,4 @@ void MapNavigator::OnTriggerEnter(Collider& other) {
     traveler->nextPosition = tile->GetTransform().Position();
 }
 
-}  // namespace tollkeep
+}  // namespace game

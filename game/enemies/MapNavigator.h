@@ -5,7 +5,7 @@
 #include "platform/core/Core.h"
 #include "platform/physics/Physics.h"
 
-namespace tollkeep {
+namespace game {
 
 class MapNavigator : public engine::Component {
     ENGINE_COMPONENT(MapNavigator, engine::Component)
@@ -16,4 +16,4 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
 };
 
-}  // namespace tollkeep
+}  // namespace game

@@ -1,9 +1,9 @@
 #include "game/enemies/PathTile.h"
 
-namespace tollkeep {
+namespace game {
 
 ENGINE_DEFINE_TYPE(PathTile)
 
 void PathTile::Describe(engine::TypeBuilder<PathTile>& t) { t.Field("nextWaypoint", &PathTile::nextWaypoint); }
 
-}  // namespace tollkeep
+}  // namespace game

@@ -5,7 +5,7 @@
 
 #include "platform/core/Core.h"
 
-namespace tollkeep {
+namespace game {
 
 class PathTile : public engine::Component {
     ENGINE_COMPONENT(PathTile, engine::Component)
@@ -17,4 +17,4 @@ public:
     static void Describe(engine::TypeBuilder<PathTile>& t);
 };
 
-}  // namespace tollkeep
+}  // namespace game

@@ -1,6 +1,6 @@
 #include "game/enemies/PathTraveler.h"
 
-namespace tollkeep {
+namespace game {
 using namespace engine;
 
 ENGINE_DEFINE_TYPE(PathTraveler)
@@ -45,4 +45,4 @@ void PathTraveler::OnPhysics() {
     lastRemainingDistance = remaining;
 }
 
-}  // namespace tollkeep
+}  // namespace game

@@ -4,7 +4,7 @@
 #include "platform/core/Core.h"
 #include "platform/physics/Physics.h"
 
-namespace tollkeep {
+namespace game {
 
 class PathTraveler : public engine::Component {
     ENGINE_COMPONENT(PathTraveler, engine::Component)
@@ -32,4 +32,4 @@ public:
     static void Describe(engine::TypeBuilder<PathTraveler>& t);
 };
 
-}  // namespace tollkeep
+}  // namespace game

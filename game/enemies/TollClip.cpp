@@ -2,7 +2,7 @@
 
 #include "game/enemies/PathTraveler.h"
 
-namespace tollkeep {
+namespace game {
 using namespace engine;
 
 ENGINE_DEFINE_TYPE(TollClip)
@@ -30,4 +30,4 @@ void TollClip::OnTriggerExit(Collider& other) {
     if (other.Owner().GetComponent<PathTraveler>()) CloseToll();
 }
 
-}  // namespace tollkeep
+}  // namespace game

@@ -6,7 +6,7 @@
 #include "platform/core/Core.h"
 #include "platform/physics/Physics.h"
 
-namespace tollkeep {
+namespace game {
 
 class TollClip : public engine::Component {
     ENGINE_COMPONENT(TollClip, engine::Component)
@@ -25,4 +25,4 @@ public:
     static void Describe(engine::TypeBuilder<TollClip>& t);
 };
 
-}  // namespace tollkeep
+}  // namespace game
