@@ -6,9 +6,9 @@
 
 using namespace engine;
 using enemies_test::PathWorld;
-using tollkeep::MapNavigator;
-using tollkeep::PathTile;
-using tollkeep::PathTraveler;
+using game::MapNavigator;
+using game::PathTile;
+using game::PathTraveler;
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 using namespace engine;
 using enemies_test::PathWorld;
-using tollkeep::PathTile;
-using tollkeep::PathTraveler;
+using game::PathTile;
+using game::PathTraveler;
 
 namespace {
 

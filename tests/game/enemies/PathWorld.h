@@ -29,39 +29,39 @@ public:
     }
 
     /// A tile: a trigger box with a PathTile, its successors given later with Link.
-    tollkeep::PathTile& Tile(const std::string& name, engine::Vec3 position, engine::Vec3 size = {2, 1, 2}) {
+    game::PathTile& Tile(const std::string& name, engine::Vec3 position, engine::Vec3 size = {2, 1, 2}) {
         engine::SceneObject& o = World().CreateObject(name);
         o.GetTransform().SetPosition(position);
         auto& box = o.AddComponent<engine::BoxCollider>();
         box.SetSize(size);
         box.SetTrigger(true);
-        return o.AddComponent<tollkeep::PathTile>();
+        return o.AddComponent<game::PathTile>();
     }
-    static void Link(tollkeep::PathTile& from, std::initializer_list<tollkeep::PathTile*> to) {
-        for (tollkeep::PathTile* t : to) from.nextWaypoint.emplace_back(t);
+    static void Link(game::PathTile& from, std::initializer_list<game::PathTile*> to) {
+        for (game::PathTile* t : to) from.nextWaypoint.emplace_back(t);
     }
 
     /// Builds an enemy body on `root`: kinematic body, capsule, traveler, and a sensor child with
     /// a small trigger sphere and the navigator.
-    static tollkeep::PathTraveler& AddTravelerParts(engine::World& world, engine::SceneObject& root, float speed,
+    static game::PathTraveler& AddTravelerParts(engine::World& world, engine::SceneObject& root, float speed,
                                                     float minimumDistance) {
         root.AddComponent<engine::KinematicBody>();
         auto& capsule = root.AddComponent<engine::CapsuleCollider>();
         capsule.SetRadius(0.3f);
         capsule.SetHeight(1.0f);
-        auto& traveler = root.AddComponent<tollkeep::PathTraveler>();
+        auto& traveler = root.AddComponent<game::PathTraveler>();
         traveler.speed = speed;
         traveler.minimumDistance = minimumDistance;
         engine::SceneObject& sensor = world.CreateObject("Sensor", &root.GetTransform());
         auto& sphere = sensor.AddComponent<engine::SphereCollider>();
         sphere.SetRadius(0.1f);
         sphere.SetTrigger(true);
-        sensor.AddComponent<tollkeep::MapNavigator>();
+        sensor.AddComponent<game::MapNavigator>();
         return traveler;
     }
 
     /// A walking enemy in the scene at `position`, facing `forward`.
-    tollkeep::PathTraveler& Walker(const std::string& name, engine::Vec3 position, float speed = 2,
+    game::PathTraveler& Walker(const std::string& name, engine::Vec3 position, float speed = 2,
                                    float minimumDistance = 0.1f, engine::Vec3 forward = engine::Vec3::Forward()) {
         engine::SceneObject& root = World().CreateObject(name);
         root.GetTransform().SetPosition(position);

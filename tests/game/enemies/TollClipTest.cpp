@@ -5,8 +5,8 @@
 
 using namespace engine;
 using enemies_test::PathWorld;
-using tollkeep::PathTraveler;
-using tollkeep::TollClip;
+using game::PathTraveler;
+using game::TollClip;
 
 namespace {
 
