@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/enemies/PathTraveler.h"
 #include "game/match/GameController.h"
 #include "game/match/MatchGUIController.h"
 #include "game/match/MatchOrder.h"
@@ -11,21 +12,6 @@ namespace game {
 ENGINE_DEFINE_TYPE(SpawnManager)
 
 engine::Ref<SpawnManager> SpawnManager::instance;
-
-namespace {
-
-// The template's PathTraveler.spawnOffset, read through the field registry.
-engine::Vec3 SpawnOffsetOf(const engine::SceneObject& prefab) {
-    const engine::TypeInfo* traveler = engine::TypeRegistry::Find("PathTraveler");
-    if (!traveler) return engine::Vec3::Zero();
-    engine::Component* c = prefab.GetComponent(*traveler);
-    const engine::FieldInfo* field = c ? traveler->FindField("spawnOffset") : nullptr;
-    if (!field) return engine::Vec3::Zero();
-    const engine::TypeInfo* owner = traveler->FieldOwner("spawnOffset");
-    return *static_cast<const engine::Vec3*>(field->Address(owner->Cast(static_cast<engine::Object*>(c))));
-}
-
-}  // namespace
 
 void SpawnManager::Describe(engine::TypeBuilder<SpawnManager>& t) {
     t.Field("waveSpawnSoundEffect", &SpawnManager::waveSpawnSoundEffect)
@@ -153,8 +139,9 @@ void SpawnManager::SpawnEnemy(const SubWave& group, std::int32_t waveIndex, std:
                            std::to_string(spawners.size()) + " spawn points; nothing is spawned");
         return;
     }
+    const PathTraveler* traveler = group.enemyPrefab->GetComponent<PathTraveler>();
     const engine::Vec3 at = spawners[static_cast<std::size_t>(spawnerIndex)]->GetTransform().Position() +
-                            SpawnOffsetOf(*group.enemyPrefab);
+                            (traveler ? traveler->spawnOffset : engine::Vec3::Zero());
     Owner().GetWorld().Clone(*group.enemyPrefab, at, engine::Quat::Identity());
 }
 

@@ -69,4 +69,9 @@ private:
     std::int32_t m_CurrentWaveKills = 0;  // deaths counted towards it
 };
 
+/// Checker rule: every wave's spawnerIndex indexes `spawner`'s spawn points; `context` names the
+/// level and where it is played.
+void CheckWaveSpawnerIndices(const wavesData& waves, const SpawnManager& spawner, const std::string& context,
+                             engine::CheckReport& report);
+
 }  // namespace game

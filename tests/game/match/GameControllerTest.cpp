@@ -78,7 +78,8 @@ TEST(GameController, TheLastDeathWinsTheMatchInThatVeryDeathAndOnlyOnce) {
     m.w.Step(m.SecondsToFrames(1));
     ASSERT_EQ(m.Enemies().size(), 2u);
     m.controller->Damage(3);
-    m.KillAll();
+    m.HitAllLethally();
+    m.w.Step();
     EXPECT_TRUE(m.controller->HasMatchEnded());
     EXPECT_EQ(m.controller->levelScore, 2);
     EXPECT_EQ(CountCalls(*m.analytics, "ProgressionEvent(complete, 4, 17)"), 1);
@@ -91,21 +92,20 @@ TEST(GameController, TheLastDeathWinsTheMatchInThatVeryDeathAndOnlyOnce) {
 }
 
 TEST(GameController, AnEnemyAtTheGoalTakingTheLastHealthLosesEvenAsTheLastEnemy) {
-    MatchScene m({.maxHealth = 2});
+    MatchScene m({.maxHealth = 1});
     m.AddWave(0, {{1, 1}});
     m.Start();
     m.w.Step(3);  // spawned, and its start hook has run
     auto enemies = m.Enemies();
     ASSERT_EQ(enemies.size(), 1u);
-    // What the goal does: damage first, then the enemy's death without reward.
-    m.controller->Damage(2);
-    enemies[0]->GetComponent<StandInEnemy>()->Die();
+    m.ArriveAtGoal(*enemies[0]);
     m.w.Step();
     EXPECT_EQ(CountCalls(*m.analytics, "ProgressionEvent(fail, 4, 1)"), 1);
     EXPECT_EQ(CountCalls(*m.analytics, "ProgressionEvent(complete, 4, 0)"), 0);
     EXPECT_EQ(m.gameEndedCount, 1);
     // The enemy died twice (by the lost match and by the goal); both count as gone.
     EXPECT_EQ(m.controller->totalKills, 2);
+    EXPECT_EQ(m.shop->currentCoins, 120) << "no reward at the goal";
 }
 
 TEST(GameController, TimeForwardReachesTripleSpeedOverHalfARealSecond) {

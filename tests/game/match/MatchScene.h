@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "game/enemies/EnemyStats.h"
+#include "game/enemies/GUI_EnemyHealth.h"
+#include "game/enemies/PathTraveler.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/match/GameController.h"
 #include "game/match/GameLoop.h"
@@ -24,20 +27,7 @@
 
 namespace match_test {
 
-/// Stands in for an enemy: counts as gone when it dies, and dies when the match is lost.
-class StandInEnemy : public engine::Component {
-    ENGINE_COMPONENT(StandInEnemy, engine::Component)
-public:
-    bool isDead = false;
-    void OnStart() override {
-        if (auto* c = game::GameController::instance.Get()) c->gameEnded.AddListener([this] { Die(); }, this);
-    }
-    void Die() {
-        isDead = true;
-        if (auto* c = game::GameController::instance.Get()) c->onMonsterKilled.Invoke();
-        Owner().GetWorld().Destroy(Owner());
-    }
-};
+inline constexpr engine::Vec3 kSpawnOffset{0, 0.5f, 0};
 
 struct MatchOptions {
     std::int32_t maxHealth = 20;
@@ -62,9 +52,18 @@ public:
         engine::SceneObject& map = world().CreateTemplate("Map");
         world().CreateObject("Ground", &map.GetTransform());
         this->level->map = &map;
+        engine::SceneObject& bar = world().CreateTemplate("HealthBar");
+        bar.AddComponent<game::GUI_EnemyHealth>();
         enemy = &world().CreateTemplate("Enemy");
         enemy->SetTag("Enemy");
-        enemy->AddComponent<StandInEnemy>();
+        auto& stats = enemy->AddComponent<game::EnemyStats>();
+        stats.health = 10;
+        stats.damage = 1;
+        stats.coinReward = 5;
+        stats.healthGuiPrefab = &bar;
+        auto& traveler = enemy->AddComponent<game::PathTraveler>();
+        traveler.speed = 0;
+        traveler.spawnOffset = kSpawnOffset;
     }
 
     engine::World& world() { return w.World(); }
@@ -91,10 +90,17 @@ public:
 
     /// Enemies alive (objects tagged "Enemy").
     std::vector<engine::SceneObject*> Enemies() { return world().FindAllWithTag("Enemy"); }
-    /// Kills every enemy alive as the enemy code would, one death after another.
-    void KillAll() {
+    /// Deals every enemy alive a lethal hit; they die in the frame hooks of the next frame.
+    void HitAllLethally() {
         for (engine::SceneObject* e : Enemies())
-            if (auto* s = e->GetComponent<StandInEnemy>(); s && !s->isDead) s->Die();
+            if (auto* s = e->GetComponent<game::EnemyStats>()) s->Damage(1000);
+    }
+    /// What the goal does with an arriving enemy: its damage off the base, then its death
+    /// without reward, run by another component.
+    void ArriveAtGoal(engine::SceneObject& enemyObject) {
+        auto* stats = enemyObject.GetComponent<game::EnemyStats>();
+        controller->Damage(stats->damage);
+        loop->StartRoutine(stats->Die(0, false));
     }
     int SecondsToFrames(float seconds) const { return static_cast<int>(seconds * 60.0f + 0.5f); }
 
@@ -137,6 +143,7 @@ private:
         waveTimer = &Label(*skipButton, "Timer");
         startButton->SetActive(false);
         skipButton->SetActive(false);
+        world().CreateObject(game::EnemyStats::kHealthCanvasName);
         gameOverUi = &world().CreateObject("GameOver");
         gameOverUi->SetActive(false);
         auto& h = hudObject.AddComponent<game::MatchGUIController>();

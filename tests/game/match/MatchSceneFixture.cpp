@@ -1,5 +1,0 @@
-#include "MatchScene.h"
-
-namespace match_test {
-ENGINE_DEFINE_TYPE(StandInEnemy)
-}
