@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "game/frontend/AudioFunctions.h"
 #include "game/enemies/EnemyStats.h"
+#include "game/frontend/AudioFunctions.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/match/GameController.h"
 #include "game/match/MatchGUIController.h"

@@ -66,7 +66,8 @@ void SpawnManager::OnStart() {
         controller->onMonsterKilled.AddListener([this] { OnMonsterKilled(); }, this);
         controller->gameEnded.AddListener([this] { OnGameEnded(); }, this);
     } else {
-        engine::log::Error("SpawnManager: no GameController in the match scene; waves are never counted as cleared");
+        engine::log::Error(
+            "SpawnManager: no GameController in the match scene; waves are never counted as cleared");
     }
 }
 
@@ -163,7 +164,8 @@ void SpawnManager::OnWaveCompleted() {
         ShowWaveButton(false, false);
         return;
     }
-    waveCoroutine = StartRoutine(CallWave((*WaveList())[static_cast<std::size_t>(currentWaveIndex)].spawnDelay));
+    waveCoroutine =
+        StartRoutine(CallWave((*WaveList())[static_cast<std::size_t>(currentWaveIndex)].spawnDelay));
     ShowWaveButton(false, true);
 }
 
@@ -171,7 +173,8 @@ void SpawnManager::OnMonsterKilled() {
     // Deaths after the last wave was cleared have no wave to count towards.
     if (m_CurrentAliveWave >= WaveCount()) return;
     ++m_CurrentWaveKills;
-    if (m_CurrentWaveKills >= (*WaveList())[static_cast<std::size_t>(m_CurrentAliveWave)].totalCalculatedEnemies) {
+    if (m_CurrentWaveKills >=
+        (*WaveList())[static_cast<std::size_t>(m_CurrentAliveWave)].totalCalculatedEnemies) {
         onWaveCleared.Invoke();
         ++m_CurrentAliveWave;
         m_CurrentWaveKills = 0;

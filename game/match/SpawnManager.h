@@ -19,9 +19,9 @@ public:
     /// The live spawner (set in the creation hook; empty once it is destroyed or removed).
     static engine::Ref<SpawnManager> instance;
 
-    engine::Ref<engine::AudioClip> waveSpawnSoundEffect;    // may be empty
-    engine::Ref<engine::AudioClip> waveClearedSoundEffect;  // played by the HUD
-    engine::Ref<engine::AudioSource> mainSounds;            // plays the wave-start sound
+    engine::Ref<engine::AudioClip> waveSpawnSoundEffect;     // may be empty
+    engine::Ref<engine::AudioClip> waveClearedSoundEffect;   // played by the HUD
+    engine::Ref<engine::AudioSource> mainSounds;             // plays the wave-start sound
     std::vector<engine::Ref<engine::SceneObject>> spawners;  // spawn points, indexed by spawnerIndex
     engine::Event onWaveStarted;
     engine::Event onWaveCompleted;

@@ -40,8 +40,8 @@ void wavesData::Describe(engine::TypeBuilder<wavesData>& t) {
                 if (!group.enemyPrefab) {
                     report.Add(groupAt + ".enemyPrefab", "no enemy template");
                 } else if (!group.enemyPrefab->GetComponent<EnemyStats>()) {
-                    report.Add(groupAt + ".enemyPrefab",
-                               "the template '" + group.enemyPrefab->GetName() + "' has no EnemyStats on its root");
+                    report.Add(groupAt + ".enemyPrefab", "the template '" + group.enemyPrefab->GetName() +
+                                                             "' has no EnemyStats on its root");
                 }
             }
         }

@@ -80,7 +80,8 @@ TEST_F(OneShotAudio, TheRoutedFormSetsAsManyOptionsAsItIsGiven) {
                           {{0.5f, 0.7f, 0.3f, 9.0f}, 0.5f, 0.7f, 0.3f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.size());
-        engine::AudioSource* s = AudioFunctions::PlayClipAtPosition(clip.get(), {}, "SoundEffects", c.options);
+        engine::AudioSource* s =
+            AudioFunctions::PlayClipAtPosition(clip.get(), {}, "SoundEffects", c.options);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->outputGroup.Get(), sfx);
         EXPECT_FLOAT_EQ(s->pitch, c.pitch);
@@ -120,7 +121,8 @@ TEST_F(OneShotAudio, TheMixerOfTheLastStartedComponentIsUsedAndOutlivesIt) {
 TEST_F(OneShotAudio, APlainSoundThenARoutedOneOnlyTheSecondHasAGroup) {
     Publish(mixer);
     engine::AudioSource* plain = AudioFunctions::PlayClipAtPosition(clip.get(), {});
-    engine::AudioSource* routed = AudioFunctions::PlayClipAtPosition(clip.get(), {}, "Master/SoundEffects", {});
+    engine::AudioSource* routed =
+        AudioFunctions::PlayClipAtPosition(clip.get(), {}, "Master/SoundEffects", {});
     EXPECT_FALSE(plain->outputGroup);
     EXPECT_EQ(routed->outputGroup.Get(), sfx);
 }

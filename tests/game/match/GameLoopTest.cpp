@@ -43,7 +43,8 @@ TEST(GameLoop, AWinHidesTheHudPlaysTheVictorySoundScoresAndReports) {
     m.w.Step();
     EXPECT_EQ(m.analytics->Calls().back(), "ProgressionEvent(complete, 4, 17)");
     EXPECT_EQ(m.controller->levelScore, 2);
-    for (engine::Transform* child : m.hud->GetTransform().Children()) EXPECT_FALSE(child->Owner().ActiveSelf());
+    for (engine::Transform* child : m.hud->GetTransform().Children())
+        EXPECT_FALSE(child->Owner().ActiveSelf());
     EXPECT_TRUE(m.gameOverUi->ActiveSelf());
     engine::SceneObject* sound = m.world().Find("TempAudio");
     ASSERT_NE(sound, nullptr);

@@ -10,8 +10,10 @@
 using namespace game;
 
 TEST(LevelData, EnemySizeNamesAndNumbersAreTheDataFormat) {
-    const std::pair<EnemySize, const char*> values[] = {
-        {EnemySize::Small, "Small"}, {EnemySize::Medium, "Medium"}, {EnemySize::Big, "Big"}, {EnemySize::Universal, "Universal"}};
+    const std::pair<EnemySize, const char*> values[] = {{EnemySize::Small, "Small"},
+                                                        {EnemySize::Medium, "Medium"},
+                                                        {EnemySize::Big, "Big"},
+                                                        {EnemySize::Universal, "Universal"}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(static_cast<int>(values[i].first), i);
         EXPECT_EQ(ToString(values[i].first), values[i].second);

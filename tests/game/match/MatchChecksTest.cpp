@@ -33,8 +33,10 @@ TEST(MatchChecks, WavesGroupsTemplatesAndSpawnerIndicesAreChecked) {
     const auto findings = MatchFindings("bad");
     for (const char* expected : {
              "levels/waves1.json::wavesData.waves[0].subWaves: a wave needs at least one group",
-             "levels/waves1.json::wavesData.waves[1].subWaves[0].numberOfEnemies: expected at least 1 enemy, got 0",
-             "levels/waves1.json::wavesData.waves[1].subWaves[1].enemyPrefab: the template 'Crate' has no EnemyStats",
+             "levels/waves1.json::wavesData.waves[1].subWaves[0].numberOfEnemies: expected at least 1 enemy, "
+             "got 0",
+             "levels/waves1.json::wavesData.waves[1].subWaves[1].enemyPrefab: the template 'Crate' has no "
+             "EnemyStats",
              "levels/waves1.json::wavesData.waves[1].subWaves[2].enemyPrefab: no enemy template",
              "levels/level2.json::Level.waveData: the level has no waves",
              "scenes/SampleScene.json::wavesData.waves[0].spawnerIndex: levels/level1.json played in scene "

@@ -171,7 +171,8 @@ private:
         engine::SceneObject& spawnerObject = world().CreateObject("Spawner");
         auto& s = spawnerObject.AddComponent<game::SpawnManager>();
         for (int i = 0; i < m_options.spawnPoints; ++i) {
-            auto& point = world().CreateObject("SpawnPoint" + std::to_string(i), &spawnerObject.GetTransform());
+            auto& point =
+                world().CreateObject("SpawnPoint" + std::to_string(i), &spawnerObject.GetTransform());
             point.GetTransform().SetPosition({10.0f * static_cast<float>(i), 0, 0});
             s.spawners.push_back(&point);
             spawnPoints.push_back(&point);

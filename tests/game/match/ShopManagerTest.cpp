@@ -8,7 +8,9 @@ namespace {
 
 /// Records OnCoinsChange for the life of a test (the list is static and outlives the scene).
 struct CoinEvents {
-    CoinEvents() { id = game::ShopManager::OnCoinsChange.Add([this](std::int32_t v) { values.push_back(v); }); }
+    CoinEvents() {
+        id = game::ShopManager::OnCoinsChange.Add([this](std::int32_t v) { values.push_back(v); });
+    }
     ~CoinEvents() { game::ShopManager::OnCoinsChange.Remove(id); }
     std::vector<std::int32_t> values;
     engine::CallbackList<std::int32_t>::HandlerId id = 0;
@@ -43,7 +45,8 @@ TEST(ShopManager, UseCoinsPaysWhatTheBalanceCoversAndRefusesSilentlyOtherwise) {
         m.shop->UseCoins(c.price);
         EXPECT_EQ(m.shop->currentCoins, c.balance);
         EXPECT_EQ(m.coinsText->GetText(), std::to_string(c.balance));
-        EXPECT_EQ(events.values, c.raised ? std::vector<std::int32_t>{c.balance} : std::vector<std::int32_t>{});
+        EXPECT_EQ(events.values,
+                  c.raised ? std::vector<std::int32_t>{c.balance} : std::vector<std::int32_t>{});
         EXPECT_EQ(m.log.CountLevel(engine::LogLevel::Warning), warnings);
     }
 }

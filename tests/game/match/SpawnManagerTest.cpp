@@ -54,7 +54,8 @@ TEST(SpawnManager, EnemiesAppearAtTheSpawnPointPlusTheTemplatesOffsetFacingForwa
     m.w.Step(3);
     auto enemies = m.Enemies();
     ASSERT_EQ(enemies.size(), 1u);
-    EXPECT_EQ(enemies[0]->GetTransform().Position(), m.spawnPoints[1]->GetTransform().Position() + kSpawnOffset);
+    EXPECT_EQ(enemies[0]->GetTransform().Position(),
+              m.spawnPoints[1]->GetTransform().Position() + kSpawnOffset);
     EXPECT_EQ(enemies[0]->GetTransform().Forward(), engine::Vec3::Forward());
     EXPECT_EQ(enemies[0]->GetTransform().Parent(), nullptr);
 }
@@ -184,9 +185,11 @@ TEST(SpawnManager, WithoutSpawnPointsItWarnsAndStaysInactive) {
     MatchScene m({.spawnPoints = 0});
     m.AddWave(0, {{2, 1}});
     m.Start();
-    EXPECT_EQ(m.log.Count(engine::LogLevel::Warning,
-                          "You did not set spawner gameobjects inside SpawnManager. SpawnManager has been inactivated."),
-              1);
+    EXPECT_EQ(
+        m.log.Count(
+            engine::LogLevel::Warning,
+            "You did not set spawner gameobjects inside SpawnManager. SpawnManager has been inactivated."),
+        1);
     EXPECT_FALSE(m.spawner->IsEnabled());
     EXPECT_EQ(m.spawner->totalEnemies, 0);
     m.spawner->SkipWaveWait();
@@ -203,10 +206,11 @@ TEST(SpawnManager, AuthoringFaultsAreLoggedAndTheNextWaveStillComes) {
         bool noTemplate;
         const char* logged;
     };
-    for (const Case c : {Case{"bad index", 7, false, false, "has spawner index 7 but there are 2 spawn points"},
-                         Case{"negative index", -1, false, false, "has spawner index -1"},
-                         Case{"no groups", 0, true, false, "has no group 0"},
-                         Case{"no template", 0, false, true, "a group without an enemy template"}}) {
+    for (const Case c :
+         {Case{"bad index", 7, false, false, "has spawner index 7 but there are 2 spawn points"},
+          Case{"negative index", -1, false, false, "has spawner index -1"},
+          Case{"no groups", 0, true, false, "has no group 0"},
+          Case{"no template", 0, false, true, "a group without an enemy template"}}) {
         SCOPED_TRACE(c.name);
         MatchScene m;
         m.AddWave(0, {{2, 0.5f}}, c.spawnerIndex);
