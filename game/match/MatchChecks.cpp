@@ -6,9 +6,9 @@
 // assets folder. A level whose map carries its own SpawnManager is checked against that one
 // instead (by the Level rule, Level.cpp).
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,8 +20,22 @@
 namespace game {
 namespace {
 
+// True when the text declares a data asset of type Level: "asset": "Level" (references to assets
+// carry a path there, never a bare type name). The store then confirms the type.
+bool DeclaresLevel(const std::string& text) {
+    const std::string key = "\"asset\"";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        std::size_t i = at + key.size();
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        if (i >= text.size() || text[i] != ':') continue;
+        ++i;
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        if (text.compare(i, 7, "\"Level\"") == 0) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> LevelFiles(const std::filesystem::path& root) {
-    static const std::regex kLevelAsset(R"("asset"\s*:\s*"Level")");
     std::vector<std::string> files;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
@@ -30,7 +44,7 @@ std::vector<std::string> LevelFiles(const std::filesystem::path& root) {
         std::ifstream in(it->path());
         std::stringstream text;
         text << in.rdbuf();
-        if (std::regex_search(text.str(), kLevelAsset))
+        if (DeclaresLevel(text.str()))
             files.push_back(std::filesystem::relative(it->path(), root).generic_string());
     }
     std::sort(files.begin(), files.end());
