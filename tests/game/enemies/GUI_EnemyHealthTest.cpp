@@ -53,12 +53,18 @@ TEST_F(GUI_EnemyHealthTest, BarWithoutLookAtCameraKeepsItsRotation) {
     EXPECT_EQ(bar.GetTransform().Rotation(), before);
 }
 
-TEST_F(GUI_EnemyHealthTest, BarWithoutACameraStillFollowsItsTarget) {
+TEST_F(GUI_EnemyHealthTest, BarWithoutACameraStillFollowsItsTargetAndTurnsOnceOneAppears) {
     World().Destroy(*camera);
     Step();
     GUI_EnemyHealth& bar = Bar({1, 0, 1});
     Step();
     EXPECT_LT(Vec3::Distance(bar.GetTransform().Position(), {1, 1, 1}), 1e-4f);
+
+    SceneObject& late = World().CreateObject("Late Camera");
+    late.GetTransform().SetPosition({1, 1, -5});
+    late.AddComponent<Camera>();
+    Step();  // a camera that appears is used from the next frame
+    EXPECT_GT(Vec3::Dot(bar.GetTransform().Forward(), Vec3::Forward()), 0.9999f);
 }
 
 struct SmoothCase {
