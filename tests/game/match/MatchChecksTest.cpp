@@ -27,7 +27,9 @@ bool Has(const std::vector<std::string>& findings, const std::string& fragment) 
 
 }  // namespace
 
-TEST(MatchChecks, AWellFormedLevelPasses) { EXPECT_EQ(MatchFindings("good"), std::vector<std::string>{}); }
+TEST(MatchChecks, AWellFormedLevelPasses) {
+    for (const engine::CheckFinding& f : engine::CheckAssets(Data("good"))) ADD_FAILURE() << f.ToString();
+}
 
 TEST(MatchChecks, WavesGroupsTemplatesAndSpawnerIndicesAreChecked) {
     const auto findings = MatchFindings("bad");
