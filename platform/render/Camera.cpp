@@ -38,9 +38,29 @@ Camera* Camera::Main() {
     return engine ? Main(engine->GetWorld()) : nullptr;
 }
 
+namespace {
+// Active and enabled cameras in order of creation (main thread only).
+std::vector<Camera*>& ActiveCameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+}  // namespace
+
+void Camera::OnEnable() {
+    auto& list = ActiveCameras();
+    auto at = std::upper_bound(list.begin(), list.end(), this,
+                               [](const Camera* a, const Camera* b) { return a->GetInstanceId() < b->GetInstanceId(); });
+    list.insert(at, this);
+}
+
+void Camera::OnDisable() { std::erase(ActiveCameras(), this); }
+
+Camera::~Camera() { std::erase(ActiveCameras(), this); }
+
 Camera* Camera::Main(const World& world) {
     Camera* first = nullptr;
-    for (Camera* c : world.FindAll<Camera>()) {
+    for (Camera* c : ActiveCameras()) {
+        if (&c->Owner().GetWorld() != &world) continue;
         if (c->isMain) return c;
         if (!first) first = c;
     }

@@ -59,11 +59,16 @@ public:
     bool isMain = false;  // preferred as the main camera
 
     /// The main camera of the current engine's world: the first active and enabled camera
-    /// marked `isMain`, else the first active and enabled camera (scene order); null if none.
+    /// marked `isMain`, else the first active and enabled camera (order of creation); null if
+    /// none. Cheap: active cameras keep a list of their own.
     static Camera* Main();
     static Camera* Main(const World& world);
 
     /// Screen size in pixels (see the conventions above). Sizes below one pixel are ignored.
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Camera() override;
+
     static Vec2 ScreenSize();
     static void SetScreenSize(Vec2 pixels);
     float Aspect() const;
