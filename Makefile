@@ -22,6 +22,7 @@ play: build-release
 test: build-asan
 	ctest --preset asan -j $(JOBS)
 	./build/asan/bin/tollkeep check assets
+	JOBS=$(JOBS) ./scripts/tsan.sh
 	JOBS=$(JOBS) ./scripts/fuzz.sh 30
 
 ## Builds the release preset and runs the benchmarks.
