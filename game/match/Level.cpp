@@ -1,0 +1,27 @@
+#include "game/match/Level.h"
+
+namespace game {
+
+ENGINE_DEFINE_TYPE(Level)
+
+void Level::Describe(engine::TypeBuilder<Level>& t) {
+    t.Field("level", &Level::level)
+        .Required()
+        .Field("startingCoins", &Level::startingCoins)
+        .Required()
+        .Field("map", &Level::map)
+        .Required()
+        .Field("waveData", &Level::waveData)
+        .Required()
+        .Field("nextLevel", &Level::nextLevel);
+    t.Check([](const Level& level, engine::CheckReport& report) {
+        if (!level.map) report.Add("Level.map", "no map template");
+        if (!level.waveData) {
+            report.Add("Level.waveData", "no waves asset");
+        } else if (level.waveData->waves.empty()) {
+            report.Add("Level.waveData", "the level has no waves");
+        }
+    });
+}
+
+}  // namespace game

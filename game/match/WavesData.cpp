@@ -1,0 +1,44 @@
+#include "game/match/WavesData.h"
+
+#include <string>
+
+namespace game {
+
+ENGINE_DEFINE_TYPE(SubWave)
+ENGINE_DEFINE_TYPE(EnemyWave)
+ENGINE_DEFINE_TYPE(wavesData)
+
+void SubWave::Describe(engine::TypeBuilder<SubWave>& t) {
+    t.Field("enemyPrefab", &SubWave::enemyPrefab)
+        .Field("spawnRate", &SubWave::spawnRate)
+        .Field("numberOfEnemies", &SubWave::numberOfEnemies);
+}
+
+void EnemyWave::Describe(engine::TypeBuilder<EnemyWave>& t) {
+    t.Field("subWaves", &EnemyWave::subWaves)
+        .Field("spawnDelay", &EnemyWave::spawnDelay)
+        .Field("spawnerIndex", &EnemyWave::spawnerIndex);
+}
+
+void wavesData::Describe(engine::TypeBuilder<wavesData>& t) {
+    t.Field("waves", &wavesData::waves);
+    // The spawner indexes the groups and counts on every group to spawn; an empty wave or a group
+    // of no enemies would never complete.
+    t.Check([](const wavesData& data, engine::CheckReport& report) {
+        for (std::size_t w = 0; w < data.waves.size(); ++w) {
+            const EnemyWave& wave = data.waves[w];
+            const std::string at = "wavesData.waves[" + std::to_string(w) + "]";
+            if (wave.subWaves.empty()) report.Add(at + ".subWaves", "a wave needs at least one group");
+            for (std::size_t g = 0; g < wave.subWaves.size(); ++g) {
+                const SubWave& group = wave.subWaves[g];
+                const std::string groupAt = at + ".subWaves[" + std::to_string(g) + "]";
+                if (group.numberOfEnemies < 1)
+                    report.Add(groupAt + ".numberOfEnemies",
+                               "expected at least 1 enemy, got " + std::to_string(group.numberOfEnemies));
+                if (!group.enemyPrefab) report.Add(groupAt + ".enemyPrefab", "no enemy template");
+            }
+        }
+    });
+}
+
+}  // namespace game
