@@ -110,6 +110,25 @@ public:
         return turret;
     }
 
+    /// Fires a projectile as a turret does: a clone of `projectile` under `barrel` with the
+    /// template's local placement, handed its damage, target and the shot flag.
+    game::BaseProjectile& Fire(const engine::SceneObject& projectile, engine::SceneObject& barrel,
+                               engine::SceneObject* target, float damage = 10, bool shot = true) {
+        engine::ClonePlacement under;
+        under.parent = &barrel.GetTransform();
+        auto& p = *World().Clone(projectile, under).GetComponent<game::BaseProjectile>();
+        p.damage = damage;
+        p.hasBeenShot = shot;
+        p.target = target;
+        return p;
+    }
+    /// A bare point to fire from.
+    engine::SceneObject& Barrel(engine::Vec3 position) {
+        engine::SceneObject& b = World().CreateObject("Barrel");
+        b.GetTransform().SetPosition(position);
+        return b;
+    }
+
     /// Every scene object whose name is `name`, in scene order.
     std::vector<engine::SceneObject*> Named(const std::string& name) {
         std::vector<engine::SceneObject*> out;
