@@ -76,6 +76,8 @@ TEST(TowerChecks, TowerDataFilesLoadAndTheCheckerNamesWhatIsMissing) {
 }
 
 TEST(TowerChecks, TowerTemplateFromFileFiresItsCurvedShells) {
+    LogCapture quiet;  // the template's audio source has no clip: a warning per shot
+    quiet.SetEcho(false);
     TowerWorld w;
     AssetStore& store = w.GetEngine().Module<AssetStore>();
     store.SetRoot(std::string(TOLLKEEP_TEST_DATA) + "/game/towers");

@@ -188,6 +188,19 @@ TEST_F(TurretFiring, EveryShotFlashesAtEveryBarrelTurnedByTheCameraAngle) {
     for (const Ref<SceneObject>& b : turret.barrels) EXPECT_EQ(b->GetTransform().ChildCount(), 2);
 }
 
+TEST_F(TurretFiring, WithoutACameraFlashesKeepTheirTemplatesTurn) {
+    SceneObject& flash = w.World().CreateTemplate("Flash");
+    flash.GetTransform().SetLocalRotation(Quat::Euler(0, 30, 0));
+    flash.AddComponent<game::MuzzleLooper>().playSpeed = 10;
+    game::AttackTurret& turret = w.Turret("Turret", {0, 0, 0}, still);
+    turret.barrelMuzzleSprite = &flash;
+    w.Enemy("E", {0, 0, 4});
+    w.StepPhysics(1);
+    Transform& barrel = turret.barrels[0]->GetTransform();
+    ASSERT_EQ(barrel.ChildCount(), 1);
+    EXPECT_NEAR(Quat::Angle(barrel.GetChild(0)->Rotation(), Quat::Euler(0, 30, 0)), 0.0f, 0.01f);
+}
+
 TEST_F(TurretFiring, ShotSetsTheShootTriggerAndPlaysTheShotSound) {
     game::AttackTurret& turret = w.Turret("Turret", {0, 0, 0}, still);
     SceneObject& tower = turret.Owner();
