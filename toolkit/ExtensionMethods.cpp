@@ -3,7 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/input/Input.h"
 #include "platform/math/Math.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/UiCanvasGroup.h"
 #include "toolkit/detail/Generator.h"
 
 namespace DorvanTools {
@@ -27,6 +32,8 @@ std::string Hex2(std::int32_t v) {
 
 bool Holds(const std::string& s, std::string_view fragment) { return s.find(fragment) != std::string::npos; }
 
+bool Finite(engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 }  // namespace
 
 // --- layer masks ---------------------------------------------------------------------------
@@ -43,7 +50,31 @@ std::int32_t ExtensionMethods::GetIndex(std::int32_t layerMask) {
     return index;
 }
 
-// --- screen --------------------------------------------------------------------------------
+// --- camera and screen ---------------------------------------------------------------------
+
+bool ExtensionMethods::IsInView(const engine::Camera* cam, engine::Vec3 point) {
+    if (!cam) return false;
+    const engine::Frustum frustum = cam->ViewFrustum();
+    for (const engine::Plane& plane : frustum.planes) {
+        // A broken placement (non-finite values, a zero rotation) yields planes that cannot
+        // decide anything; that counts as not in view rather than as a guess.
+        if (!Finite(plane.normal) || !std::isfinite(plane.distance) || plane.normal == engine::Vec3{})
+            return false;
+        if (!(plane.SignedDistance(point) >= 0)) return false;  // also false for a non-finite point
+    }
+    return true;
+}
+
+engine::Vec2 ExtensionMethods::ScreenPointEdgeClamp(engine::Vec2 screenPos, engine::Vec2 edgeBuffer,
+                                                    float& angleDeg) {
+    engine::Engine* e = engine::Engine::TryGet();
+    if (!e) {
+        engine::log::Error(kNoEngineScreenError);
+        angleDeg = 0;
+        return screenPos;
+    }
+    return ScreenPointEdgeClamp(screenPos, edgeBuffer, angleDeg, engine::Input::Of(*e).ScreenSize());
+}
 
 engine::Vec2 ExtensionMethods::ScreenPointEdgeClamp(engine::Vec2 screenPos, engine::Vec2 edgeBuffer,
                                                     float& angleDeg, engine::Vec2 screenSize) {
@@ -55,6 +86,37 @@ engine::Vec2 ExtensionMethods::ScreenPointEdgeClamp(engine::Vec2 screenPos, engi
     const float reachY = std::fabs((c.y - edgeBuffer.y) / std::cos(angle));
     const float reachX = std::fabs((c.x - edgeBuffer.x) / std::cos(angle + engine::math::kPi / 2));
     return c + d * std::min(reachY, reachX);
+}
+
+// --- interface -----------------------------------------------------------------------------
+
+void ExtensionMethods::ToggleCanvasFade(engine::UiCanvasGroup& canvasGroup, bool visible, float duration) {
+    engine::Engine* e = engine::Engine::TryGet();
+    if (!e) {
+        engine::log::Error("ExtensionMethods.ToggleCanvasFade: no engine is running; '" +
+                           canvasGroup.GetName() + "' is not faded");
+        return;
+    }
+    if (visible) canvasGroup.Owner().SetActive(true);
+    canvasGroup.interactable = visible;
+    canvasGroup.blocksPointer = visible;
+    engine::tween::CompleteAll(canvasGroup, false);
+
+    if (!std::isfinite(duration) || duration < 0) duration = 0;
+    // On scaled time, so that multiplying by the scale keeps the fade's real length at any scale.
+    const float seconds = duration * e->GetTime().TimeScale();
+    if (visible) {
+        engine::tween::Fade(canvasGroup, 1, seconds);
+        return;
+    }
+    // The sequence carries the group as its target: the next toggle completes it (skipping the
+    // deactivation), and it dies quietly with the group.
+    engine::Sequence fadeOut = engine::tween::NewSequence();
+    fadeOut.SetTarget(canvasGroup);
+    fadeOut.Append(engine::tween::Fade(canvasGroup, 0, seconds));
+    fadeOut.AppendCallback([group = engine::Ref<engine::UiCanvasGroup>(canvasGroup)] {
+        if (engine::UiCanvasGroup* g = group.Get()) g->Owner().SetActive(false);
+    });
 }
 
 // --- random picks --------------------------------------------------------------------------
@@ -87,6 +149,11 @@ engine::Vec2 ExtensionMethods::Set(engine::Vec2 v, std::optional<float> x, std::
 engine::Color ExtensionMethods::Set(engine::Color c, std::optional<float> r, std::optional<float> g,
                                     std::optional<float> b, std::optional<float> a) {
     return {r.value_or(c.r), g.value_or(c.g), b.value_or(c.b), a.value_or(c.a)};
+}
+
+void ExtensionMethods::SetColor(engine::SpriteRenderer& renderer, std::optional<float> r,
+                                std::optional<float> g, std::optional<float> b, std::optional<float> a) {
+    renderer.color = Set(renderer.color, r, g, b, a);
 }
 
 std::string ExtensionMethods::ConvertToCurrency(std::int32_t source) {

@@ -1,7 +1,8 @@
 #pragma once
-// ExtensionMethods: small operations on engine and standard types (layer masks, random and
-// weighted-random picks, component setters, currency text, distances and directions, rich-text
-// wrappers). LerpTools: interpolation across an array of key values by a fractional index.
+// ExtensionMethods: small operations on engine and standard types (layer masks, the view test,
+// clamping screen points to the border, canvas-group fades, random and weighted-random picks,
+// component setters, currency text, distances and directions, rich-text wrappers).
+// LerpTools: interpolation across an array of key values by a fractional index.
 // Both are classes of static functions. Main thread only where an engine is read.
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,12 @@
 #include <vector>
 
 #include "platform/core/Core.h"
+
+namespace engine {
+class Camera;
+class SpriteRenderer;
+class UiCanvasGroup;
+}  // namespace engine
 
 namespace DorvanTools {
 
@@ -27,12 +34,32 @@ public:
     /// all bits set (the value is halved toward zero until it is 0).
     static std::int32_t GetIndex(std::int32_t layerMask);
 
-    // --- screen ---
+    // --- camera and screen ---
+    /// Whether the point lies inside the camera's view frustum (on a plane counts as inside).
+    /// False for a null camera and for a camera or point whose values give no usable frustum
+    /// (not finite, a zero rotation).
+    static bool IsInView(const engine::Camera* cam, engine::Vec3 point);
+    static bool IsInView(const engine::Camera& cam, engine::Vec3 point) { return IsInView(&cam, point); }
+
+    /// ScreenPointEdgeClamp on the current engine's screen (the input module's size in pixels).
+    /// Without a current engine: logs an error, sets `angleDeg` to 0 and gives `screenPos`.
+    static engine::Vec2 ScreenPointEdgeClamp(engine::Vec2 screenPos, engine::Vec2 edgeBuffer,
+                                             float& angleDeg);
     /// Projects `screenPos` from the centre of a `screenSize` screen onto the border of the
     /// rectangle inset by `edgeBuffer`; `angleDeg` gets the direction's angle from +y towards +x
     /// in degrees. A point at the centre stays there.
     static engine::Vec2 ScreenPointEdgeClamp(engine::Vec2 screenPos, engine::Vec2 edgeBuffer, float& angleDeg,
                                              engine::Vec2 screenSize);
+
+    // --- interface ---
+    /// Fades a canvas group in or out over `duration` seconds × the time scale, as a tween on
+    /// scaled time (so at any time scale above 0 it takes `duration` real seconds; at 0 it
+    /// ends in the next frame). Showing activates the group's scene object first; hiding
+    /// deactivates it when the fade ends. The interactable and pointer-blocking flags follow
+    /// `visible` at once. Running tweens of the group are completed first, without their
+    /// callbacks: an interrupted fade-out leaves the object active. Negative or non-finite
+    /// durations count as 0.
+    static void ToggleCanvasFade(engine::UiCanvasGroup& canvasGroup, bool visible, float duration);
 
     // --- random picks ---
     /// Picks an element with probability proportional to its weight (same index). Logs "Make
@@ -73,6 +100,11 @@ public:
     static engine::Color Set(engine::Color c, std::optional<float> r = {}, std::optional<float> g = {},
                              std::optional<float> b = {}, std::optional<float> a = {});
 
+    /// Replaces the given components of the renderer's colour.
+    static void SetColor(engine::SpriteRenderer& renderer, std::optional<float> r = {},
+                         std::optional<float> g = {}, std::optional<float> b = {},
+                         std::optional<float> a = {});
+
     /// Digits grouped in thousands with "," and no decimals ("#,##0"): 1234567 → "1,234,567".
     static std::string ConvertToCurrency(std::int32_t source);
 
@@ -106,6 +138,9 @@ public:
     static constexpr const char* kWeightCountError = "Make sure weights match up with elements count";
     static constexpr const char* kNoElementChosenError =
         "No element has been chosen in weighted random picking";
+    static constexpr const char* kNoEngineScreenError =
+        "ExtensionMethods.ScreenPointEdgeClamp: no engine is running to read the screen size from; "
+        "the point is returned unchanged";
 
 private:
     static std::size_t RandomIndex(std::size_t count);

@@ -6,6 +6,7 @@
 // IEnumeratorTools::Stop. An error raised by a callback or predicate ends that routine only.
 //
 // Superseded by EventManagerTools; both remain usable. Main thread only.
+#include "toolkit/SpriteDownload.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,6 +68,12 @@ public:
     /// Null options: the defaults.
     static engine::RoutineHandle Timer(float duration, std::function<void(float)> methodToCall,
                                        std::shared_ptr<TimerOptions> options = nullptr);
+    /// Downloads an image and hands it back as a sprite of the image's size, pivot centred (see
+    /// SpriteDownload.h: a failed request or bytes that are not an image are logged and give no
+    /// sprite).
+    static engine::RoutineHandle DownloadSprite(std::string url, SpriteCallback sprite) {
+        return Instance().StartRoutine(DownloadSpriteRoutine(std::move(url), std::move(sprite)));
+    }
     /// Stops a routine started by these operations; nothing happens when it has ended.
     static void Stop(engine::RoutineHandle handle);
 

@@ -8,6 +8,7 @@
 //   IEnumeratorTools.h        IEnumeratorTools: one-call routines (deprecated for EventManagerTools)
 //   MainThread.h              MainThread: callbacks from any thread, run on the main thread
 //   MinMax.h                  MinMaxFloat, MinMaxInt: value ranges
+//   InputTools.h              InputTools: mouse and touch read alike, pinch zoom, screen/world
 //   ExtensionMethods.h        ExtensionMethods, LerpTools: small helpers, array interpolation
 //   PlatformSpecificString.h  PlatformSpecificString: one text per phone platform
 //
@@ -18,7 +19,11 @@
 #include "toolkit/EventManagerTools.h"
 #include "toolkit/ExtensionMethods.h"
 #include "toolkit/IEnumeratorTools.h"
+#include "toolkit/InputTools.h"
 #include "toolkit/MainThread.h"
+#include "toolkit/AudioManager.h"
+#include "toolkit/NetworkManager.h"
+#include "toolkit/SpriteDownload.h"
 #include "toolkit/MinMax.h"
 #include "toolkit/PlatformSpecificString.h"
 #include "toolkit/PoolManager.h"

@@ -1,5 +1,6 @@
 #include "game/enemies/EnemyStats.h"
 
+#include "game/enemies/EnemyChecks.h"
 #include "game/enemies/GUI_CoinDrop.h"
 #include "game/match/GameController.h"
 #include "game/match/ShopManager.h"
@@ -22,7 +23,8 @@ void EnemyStats::Describe(TypeBuilder<EnemyStats>& t) {
         .Field("healthGuiVerticalOffset", &EnemyStats::healthGuiVerticalOffset)
         .Field("coinReward", &EnemyStats::coinReward)
         .Operation("Damage", &EnemyStats::Damage)
-        .Operation("DestroyEnemy", &EnemyStats::DestroyEnemy);
+        .Operation("DestroyEnemy", &EnemyStats::DestroyEnemy)
+        .Check(&CheckEnemy);
 }
 
 void EnemyStats::OnStart() {

@@ -25,7 +25,11 @@ void GUI_CoinDrop::OnStart() {
     if (lookAtCamera) FaceAwayFromCamera(transform);
     m_InitialPosition = target + Vec3::Up() * verticalOffset;
     transform.SetPosition(m_InitialPosition);
-    if (UiText* text = valueText.Get()) text->SetText("+" + std::to_string(coinValue));
+    if (UiText* text = valueText.Get()) {
+        std::string label = "+";  // built in two steps: GCC 12 warns falsely on "+" + to_string
+        label += std::to_string(coinValue);
+        text->SetText(std::move(label));
+    }
 }
 
 void GUI_CoinDrop::OnFrame() {

@@ -16,8 +16,37 @@ void GUI_EnemyHealth::Describe(TypeBuilder<GUI_EnemyHealth>& t) {
         .Field("fillAnimationModifier", &GUI_EnemyHealth::fillAnimationModifier);
 }
 
+namespace {
+
+// Camera::Main() searches the whole scene, and every health bar and pop-up asks every frame: the
+// answer (also "none") is kept for the rest of the frame; the camera's position is read live.
+struct MainCameraCache {
+    const Engine* engine = nullptr;  // cleared when that engine shuts down
+    std::uint64_t frame = 0;
+    Ref<Camera> camera;
+    bool found = false;
+};
+
+const Camera* MainCameraOfThisFrame() {
+    static MainCameraCache cache;
+    Engine& engine = Engine::Get();
+    const std::uint64_t frame = engine.GetTime().FrameCount();
+    if (cache.engine == &engine && cache.frame == frame) {
+        Camera* kept = cache.camera.Get();
+        if (kept || !cache.found) return kept;  // a camera removed since is looked for again
+    }
+    if (cache.engine != &engine) engine.quitting.Add([](int) { cache = {}; });
+    cache.engine = &engine;
+    cache.frame = frame;
+    cache.camera = Camera::Main();
+    cache.found = cache.camera != nullptr;
+    return cache.camera.Get();
+}
+
+}  // namespace
+
 void FaceAwayFromCamera(Transform& transform) {
-    const Camera* camera = Camera::Main();
+    const Camera* camera = MainCameraOfThisFrame();
     if (!camera) return;
     const Vec3 position = transform.Position();
     transform.LookAt(position * 2.0f - camera->GetTransform().Position());

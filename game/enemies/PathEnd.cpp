@@ -1,5 +1,6 @@
 #include "game/enemies/PathEnd.h"
 
+#include "game/enemies/EnemyChecks.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/match/GameController.h"
 
@@ -7,6 +8,8 @@ namespace game {
 using namespace engine;
 
 ENGINE_DEFINE_TYPE(PathEnd)
+
+void PathEnd::Describe(TypeBuilder<PathEnd>& t) { t.Check(&CheckGoal); }
 
 void PathEnd::OnTriggerEnter(Collider& other) {
     EnemyStats* enemy = other.Owner().GetComponent<EnemyStats>();

@@ -10,6 +10,8 @@ class PathEnd : public engine::Component {
     ENGINE_COMPONENT(PathEnd, engine::Component)
 public:
     void OnTriggerEnter(engine::Collider& other) override;
+
+    static void Describe(engine::TypeBuilder<PathEnd>& t);
 };
 
 }  // namespace game

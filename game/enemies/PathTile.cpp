@@ -1,9 +1,11 @@
 #include "game/enemies/PathTile.h"
 
+#include "game/enemies/EnemyChecks.h"
+
 namespace game {
 
 ENGINE_DEFINE_TYPE(PathTile)
 
-void PathTile::Describe(engine::TypeBuilder<PathTile>& t) { t.Field("nextWaypoint", &PathTile::nextWaypoint); }
+void PathTile::Describe(engine::TypeBuilder<PathTile>& t) { t.Field("nextWaypoint", &PathTile::nextWaypoint).Check(&CheckDeadEndTile); }
 
 }  // namespace game

@@ -12,7 +12,8 @@ namespace {
 
 bool CanPlay(const engine::AudioClip* clip) {
     if (clip && clip->Frames() > 0) return true;
-    engine::log::Warning(clip ? "AudioFunctions: clip '" + clip->GetName() + "' holds no samples; nothing is played"
+    engine::log::Warning(clip ? "AudioFunctions: clip '" + clip->GetName() +
+                                    "' holds no samples; nothing is played"
                               : std::string("AudioFunctions: no clip to play; nothing is played"));
     return false;
 }
@@ -27,7 +28,9 @@ void PlayAndExpire(engine::AudioSource& source, engine::AudioClip& clip, engine:
 
 }  // namespace
 
-void AudioFunctions::Describe(engine::TypeBuilder<AudioFunctions>& t) { t.Field("audioMixer", &AudioFunctions::audioMixer); }
+void AudioFunctions::Describe(engine::TypeBuilder<AudioFunctions>& t) {
+    t.Field("audioMixer", &AudioFunctions::audioMixer);
+}
 
 void AudioFunctions::OnStart() { mixer = audioMixer; }
 
@@ -53,8 +56,9 @@ engine::AudioSource* AudioFunctions::PlayClipAtPosition(engine::AudioClip* clip,
         if (!groups.empty()) {
             source->outputGroup = groups.front();
         } else {
-            engine::log::Warning("AudioFunctions: mixer '" + published->GetName() + "' has no group matching '" +
-                                 std::string(mixerGroup) + "'; '" + clip->GetName() + "' plays without a group");
+            engine::log::Warning("AudioFunctions: mixer '" + published->GetName() +
+                                 "' has no group matching '" + std::string(mixerGroup) + "'; '" +
+                                 clip->GetName() + "' plays without a group");
         }
     } else {
         engine::log::Warning("AudioFunctions: no mixer published yet; '" + clip->GetName() +

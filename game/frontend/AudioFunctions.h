@@ -33,7 +33,8 @@ public:
     /// `options` sets by position the pitch, the spatial blend and the volume (fewer elements set
     /// fewer settings; more than three are ignored).
     static engine::AudioSource* PlayClipAtPosition(engine::AudioClip* clip, engine::Vec3 position,
-                                                   std::string_view mixerGroup, std::span<const float> options);
+                                                   std::string_view mixerGroup,
+                                                   std::span<const float> options);
 
     void OnStart() override;
 

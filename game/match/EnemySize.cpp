@@ -3,7 +3,8 @@
 namespace game {
 
 const engine::EnumInfo& DescribeEnum(EnemySize) {
-    static const engine::EnumInfo info{"EnemySize", {{"Small", 0}, {"Medium", 1}, {"Big", 2}, {"Universal", 3}}};
+    static const engine::EnumInfo info{"EnemySize",
+                                       {{"Small", 0}, {"Medium", 1}, {"Big", 2}, {"Universal", 3}}};
     return info;
 }
 

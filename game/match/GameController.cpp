@@ -36,7 +36,8 @@ void GameController::OnStart() {
     ResetHealth();
     gameStarted.Invoke();
     if (Level* level = LevelSelection::loadedLevel.Get())
-        engine::sdk::Analytics().ProgressionEvent(engine::ProgressionStatus::Start, std::to_string(level->level));
+        engine::sdk::Analytics().ProgressionEvent(engine::ProgressionStatus::Start,
+                                                  std::to_string(level->level));
     if (SettingsManager* settings = SettingsManager::instance.Get()) settings->LoadSettings();
     onMonsterKilled.AddListener([this] { OnKill(); }, this);
 }
@@ -69,7 +70,8 @@ void GameController::Win() {
     if (GameLoop* loop = FindGameLoop()) {
         loop->GameOver(true);
     } else {
-        engine::log::Error("GameController: no GameLoop beside the controller; the won match has no game over");
+        engine::log::Error(
+            "GameController: no GameLoop beside the controller; the won match has no game over");
     }
     // gameEnded stays silent on a win: the enemy whose death won the match still listens to it.
 }
@@ -79,7 +81,8 @@ void GameController::Lose() {
     if (GameLoop* loop = FindGameLoop()) {
         loop->GameOver(false);
     } else {
-        engine::log::Error("GameController: no GameLoop beside the controller; the lost match has no game over");
+        engine::log::Error(
+            "GameController: no GameLoop beside the controller; the lost match has no game over");
     }
     gameEnded.Invoke();
 }
@@ -98,8 +101,8 @@ void GameController::ToggleTimeFoward() {
     // match scene, so a transition never reaches into the next scene.
     sequence = engine::tween::To(
                    *this, [] { return 0.0f; },
-                   [from, to](float p) { ApplyTimeScale(from + (to - from) * std::clamp(p, 0.0f, 1.0f)); }, 1.0f,
-                   kTransitionSeconds)
+                   [from, to](float p) { ApplyTimeScale(from + (to - from) * std::clamp(p, 0.0f, 1.0f)); },
+                   1.0f, kTransitionSeconds)
                    .SetRealTime();
     isTimeForwarded = !isTimeForwarded;
 }

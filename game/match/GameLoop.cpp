@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/enemies/EnemyStats.h"
 #include "game/frontend/AudioFunctions.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/match/GameController.h"
@@ -22,7 +23,8 @@ void GameLoop::Describe(engine::TypeBuilder<GameLoop>& t) {
         .Field("GUI_PauseMenu", &GameLoop::GUI_PauseMenu)
         .Field("GUI_Options", &GameLoop::GUI_Options)
         .Field("victorySoundEffect", &GameLoop::victorySoundEffect)
-        .Operation("GameOver", &GameLoop::GameOver);
+        .Operation("GameOver", &GameLoop::GameOver)
+        .Operation("DestroyAllEnemies", &GameLoop::DestroyAllEnemies);
 }
 
 void GameLoop::OnCreate() { instance = this; }
@@ -68,6 +70,15 @@ void GameLoop::CalculateLevelScore() {
     } else {
         controller->levelScore = 1;
     }
+}
+
+}  // namespace game
+
+namespace game {
+
+void GameLoop::DestroyAllEnemies() {
+    for (engine::SceneObject* enemy : Owner().GetWorld().FindAllWithTag(EnemyStats::kEnemyTag))
+        if (EnemyStats* stats = enemy->GetComponent<EnemyStats>()) StartRoutine(stats->Die(0, false));
 }
 
 }  // namespace game

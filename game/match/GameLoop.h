@@ -30,6 +30,9 @@ public:
     /// Stars of the controller's health: 3 at full health, 2 above half, 1 otherwise; stored in
     /// the controller's levelScore.
     static void CalculateLevelScore();
+    /// Every enemy (objects tagged "Enemy") dies without reward, its death routine run by this
+    /// component; each counts as gone for the win and for wave clearing.
+    void DestroyAllEnemies();
 
     void OnCreate() override;
     void OnStart() override;

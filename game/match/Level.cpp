@@ -1,5 +1,7 @@
 #include "game/match/Level.h"
 
+#include "game/match/SpawnManager.h"
+
 namespace game {
 
 ENGINE_DEFINE_TYPE(Level)
@@ -21,6 +23,10 @@ void Level::Describe(engine::TypeBuilder<Level>& t) {
         } else if (level.waveData->waves.empty()) {
             report.Add("Level.waveData", "the level has no waves");
         }
+        // A map that brings its own spawner is played by it (the scene rule covers the others).
+        if (level.map && level.waveData)
+            for (const SpawnManager* spawner : level.map->GetComponentsInChildren<SpawnManager>(true))
+                CheckWaveSpawnerIndices(*level.waveData, *spawner, "the level's map", report);
     });
 }
 

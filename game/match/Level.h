@@ -13,8 +13,8 @@ class Level : public engine::DataAsset {
 public:
     Level() { SetName("Level"); }
 
-    std::int32_t level = 0;          // the level's number, from 1; sent to analytics as decimal text
-    std::int32_t startingCoins = 0;  // coin balance at match start
+    std::int32_t level = 0;                // the level's number, from 1; sent to analytics as decimal text
+    std::int32_t startingCoins = 0;        // coin balance at match start
     engine::Ref<engine::SceneObject> map;  // template cloned into the match scene
     engine::Ref<wavesData> waveData;
     engine::Ref<Level> nextLevel;  // empty for the last level

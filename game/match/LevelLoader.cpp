@@ -14,7 +14,8 @@ void LevelLoader::Describe(engine::TypeBuilder<LevelLoader>& t) { t.ExecutionOrd
 void LevelLoader::OnCreate() {
     Level* level = LevelSelection::loadedLevel.Get();
     if (!level) {
-        engine::log::Error("LevelLoader: no level chosen (LevelSelection.loadedLevel is empty); nothing is loaded");
+        engine::log::Error(
+            "LevelLoader: no level chosen (LevelSelection.loadedLevel is empty); nothing is loaded");
         return;
     }
     if (level->map) {
@@ -30,7 +31,8 @@ void LevelLoader::OnCreate() {
     if (ShopManager* shop = ShopManager::instance.Get()) {
         shop->startingCoins = level->startingCoins;
     } else {
-        engine::log::Error("LevelLoader: no ShopManager in the match scene; the starting coins are not handed over");
+        engine::log::Error(
+            "LevelLoader: no ShopManager in the match scene; the starting coins are not handed over");
     }
 }
 

@@ -57,7 +57,8 @@ void MatchGUIController::OnWaveCleared_Actions() {
     GameController* controller = GameController::instance.Get();
     SpawnManager* spawner = SpawnManager::instance.Get();
     // Relies on the controller's kill listener having counted this death already (start order).
-    if (controller && spawner && controller->currentHealth > 0 && controller->totalKills < spawner->totalEnemies)
+    if (controller && spawner && controller->currentHealth > 0 &&
+        controller->totalKills < spawner->totalEnemies)
         ShowWaveCleared();
     if (controller) controller->StopTimeForward();
     SetTimeForwardActive(false);
@@ -70,7 +71,8 @@ void MatchGUIController::ShowWaveCleared() {
         AudioFunctions::PlayClipAtPosition(spawner->waveClearedSoundEffect.Get(), at);
     }
     if (waveCleared)
-        if (auto* animator = waveCleared->GetComponent<engine::AnimationStateMachine>()) animator->SetTrigger("Show");
+        if (auto* animator = waveCleared->GetComponent<engine::AnimationStateMachine>())
+            animator->SetTrigger("Show");
 }
 
 void MatchGUIController::ToggleTimeForward() {

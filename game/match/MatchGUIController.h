@@ -20,12 +20,12 @@ public:
 
     engine::Ref<engine::UiText> health;
     engine::Ref<engine::UiText> coins;
-    engine::Ref<engine::UiText> waveCounter;  // wave number or first-wave countdown
+    engine::Ref<engine::UiText> waveCounter;           // wave number or first-wave countdown
     engine::Ref<engine::SceneObject> waveStartButton;  // calls the first wave early
     engine::Ref<engine::SceneObject> waveSkipButton;   // calls a later wave early
-    engine::Ref<engine::UiText> waveTimer;              // countdown on the skip button
-    engine::Ref<engine::SceneObject> waveCleared;       // banner with a state machine ("Show")
-    engine::Ref<engine::UiButton> timeForwardButton;    // with a state machine ("Active")
+    engine::Ref<engine::UiText> waveTimer;             // countdown on the skip button
+    engine::Ref<engine::SceneObject> waveCleared;      // banner with a state machine ("Show")
+    engine::Ref<engine::UiButton> timeForwardButton;   // with a state machine ("Active")
 
     /// `health` shows `value` as decimal text.
     void SetHealth(std::int32_t value);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/enemies/EnemyStats.h"
+
 namespace game {
 
 ENGINE_DEFINE_TYPE(SubWave)
@@ -35,7 +37,12 @@ void wavesData::Describe(engine::TypeBuilder<wavesData>& t) {
                 if (group.numberOfEnemies < 1)
                     report.Add(groupAt + ".numberOfEnemies",
                                "expected at least 1 enemy, got " + std::to_string(group.numberOfEnemies));
-                if (!group.enemyPrefab) report.Add(groupAt + ".enemyPrefab", "no enemy template");
+                if (!group.enemyPrefab) {
+                    report.Add(groupAt + ".enemyPrefab", "no enemy template");
+                } else if (!group.enemyPrefab->GetComponent<EnemyStats>()) {
+                    report.Add(groupAt + ".enemyPrefab", "the template '" + group.enemyPrefab->GetName() +
+                                                             "' has no EnemyStats on its root");
+                }
             }
         }
     });

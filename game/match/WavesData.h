@@ -37,9 +37,9 @@ public:
     EnemyWave(std::vector<SubWave> subWaves_, float spawnDelay_, std::int32_t spawnerIndex_)
         : subWaves(std::move(subWaves_)), spawnDelay(spawnDelay_), spawnerIndex(spawnerIndex_) {}
 
-    std::vector<SubWave> subWaves;  // at least one (checked by the asset checker)
-    float spawnDelay = 0;           // seconds from being queued to starting
-    std::int32_t spawnerIndex = 0;  // index into SpawnManager::spawners
+    std::vector<SubWave> subWaves;            // at least one (checked by the asset checker)
+    float spawnDelay = 0;                     // seconds from being queued to starting
+    std::int32_t spawnerIndex = 0;            // index into SpawnManager::spawners
     std::int32_t totalCalculatedEnemies = 0;  // run-time: sum of numberOfEnemies, set at match start
 
     static void Describe(engine::TypeBuilder<EnemyWave>& t);

@@ -91,6 +91,20 @@ std::vector<CheckFinding> AssetStore::ErrorsOf(std::string_view path) const {
     return it == m_failed.end() ? std::vector<CheckFinding>{} : it->second;
 }
 
+bool AssetStore::ReadJson(const std::string& path, nlohmann::json& json) {
+    std::vector<CheckFinding> errors;
+    std::string text, error;
+    if (!ReadFile(path, text, errors)) {
+        Fail(path, std::move(errors));
+        return false;
+    }
+    if (!ParseJson(text, json, error)) {
+        Fail(path, {{path, "", "", error}});
+        return false;
+    }
+    return true;
+}
+
 void AssetStore::Fail(const std::string& path, std::vector<CheckFinding> errors) {
     m_failed[path] = errors;
     for (const CheckFinding& f : errors) log::Error(f.ToString());
@@ -142,16 +156,8 @@ DataAsset* AssetStore::LoadAsset(std::string_view rawPath) {
         return raw;
     }
 
-    std::string text, error;
     Json json;
-    if (!ReadFile(path, text, errors)) {
-        Fail(path, std::move(errors));
-        return nullptr;
-    }
-    if (!ParseJson(text, json, error)) {
-        Fail(path, {{path, "", "", error}});
-        return nullptr;
-    }
+    if (!ReadJson(path, json)) return nullptr;
     if (!json.is_object() || !json.contains("asset") || !json["asset"].is_string()) {
         Fail(path, {{path, "", "asset", "expected {\"asset\": type name, \"fields\": {...}}"}});
         return nullptr;
@@ -197,17 +203,8 @@ SceneObject* AssetStore::LoadTemplate(std::string_view rawPath) {
         if (open == path) return nullptr;  // reported by the reader as a template containing itself
     }
 
-    std::vector<CheckFinding> errors;
-    std::string text, error;
     Json json;
-    if (!ReadFile(path, text, errors)) {
-        Fail(path, std::move(errors));
-        return nullptr;
-    }
-    if (!ParseJson(text, json, error)) {
-        Fail(path, {{path, "", "", error}});
-        return nullptr;
-    }
+    if (!ReadJson(path, json)) return nullptr;
     if (!json.is_object() || !json.contains("template") || !json["template"].is_object()) {
         Fail(path, {{path, "", "template", "expected {\"template\": object}"}});
         return nullptr;
@@ -229,17 +226,8 @@ const std::vector<SceneObject*>* AssetStore::LoadSceneTemplates(const std::strin
     std::string path = NormalizePath("scenes/" + name + ".json");
     if (auto it = m_scenes.find(path); it != m_scenes.end()) return &it->second;
     if (m_failed.count(path) != 0 || path.empty()) return nullptr;
-    std::vector<CheckFinding> errors;
-    std::string text, error;
     Json json;
-    if (!ReadFile(path, text, errors)) {
-        Fail(path, std::move(errors));
-        return nullptr;
-    }
-    if (!ParseJson(text, json, error)) {
-        Fail(path, {{path, "", "", error}});
-        return nullptr;
-    }
+    if (!ReadJson(path, json)) return nullptr;
     if (!json.is_object() || !json.contains("objects")) {
         Fail(path, {{path, "", "objects", "expected {\"scene\": name, \"objects\": [...]}"}});
         return nullptr;
@@ -255,14 +243,8 @@ const std::vector<SceneObject*>* AssetStore::LoadSceneTemplates(const std::strin
 }
 
 bool AssetStore::InstallScenes() {
-    std::vector<CheckFinding> errors;
-    std::string text, error;
     Json json;
-    if (!ReadFile("build.json", text, errors) || !ParseJson(text, json, error)) {
-        if (!error.empty()) errors.push_back({"build.json", "", "", error});
-        Fail("build.json", std::move(errors));
-        return false;
-    }
+    if (!ReadJson("build.json", json)) return false;
     if (!json.is_object() || !json.contains("scenes") || !json["scenes"].is_array()) {
         Fail("build.json", {{"build.json", "", "scenes", "expected {\"scenes\": [names]}"}});
         return false;

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/core/CheckReport.h"
 #include "platform/core/Core.h"
 
@@ -93,6 +95,8 @@ private:
     friend class AssetFileReader;
     struct Pending;
     bool ReadFile(const std::string& path, std::string& text, std::vector<CheckFinding>& errors);
+    /// Reads and parses a JSON file; on failure the file is marked broken (Fail) and false returned.
+    bool ReadJson(const std::string& path, nlohmann::json& json);
     void Fail(const std::string& path, std::vector<CheckFinding> errors);
 
     Engine& m_engine;

@@ -1,10 +1,11 @@
-// Loaders for the engine's assets that are not JSON: WAV clips and PNG/JPEG textures.
+// Loaders for the engine's assets that are not JSON: WAV clips, PNG/JPEG textures, TrueType fonts.
 #include <filesystem>
 
 #include "platform/assets/Assets.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/render/ImageDecode.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/Font.h"
 
 namespace engine {
 namespace {
@@ -27,10 +28,16 @@ std::unique_ptr<DataAsset> LoadTexture(const std::vector<std::uint8_t>& bytes, c
     return texture;
 }
 
+std::unique_ptr<DataAsset> LoadFont(const std::vector<std::uint8_t>& bytes, const std::string& path, std::string& error) {
+    // One file is one face; bold text of such a font uses the regular face.
+    return Font::FromBytes(bytes, {}, path, &error);
+}
+
 const bool kRegistered = [] {
     AssetStore::RegisterFileLoader(".wav", LoadClip);
     AssetStore::RegisterFileLoader(".png", LoadTexture);
     AssetStore::RegisterFileLoader(".jpg", LoadTexture);
+    AssetStore::RegisterFileLoader(".ttf", LoadFont);
     return true;
 }();
 

@@ -55,7 +55,9 @@ void BoxCollider::SetSize(Vec3 size) {
     ShapeChanged();
 }
 
-void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) { t.Field("radius", &SphereCollider::m_radius); }
+void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
+    t.Field("radius", &SphereCollider::m_radius);
+}
 
 void SphereCollider::SetRadius(float radius) {
     m_radius = radius;

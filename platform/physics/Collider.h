@@ -58,7 +58,7 @@ private:
 
     bool m_isTrigger = false;
     Vec3 m_center;
-    int m_slot = -1;              // index in the physics world while registered
+    int m_slot = -1;               // index in the physics world while registered
     Physics* m_physics = nullptr;  // the world it is registered with
 };
 

@@ -1,10 +1,25 @@
 #include "platform/physics/Physics.h"
 
+#include "platform/input/Input.h"
+#include "platform/ui/UiSystem.h"
+
 #include "platform/physics/PhysicsWorld.h"
 
 namespace engine {
 
-Physics::Physics(Engine& engine) : m_engine(engine), m_world(std::make_unique<PhysicsWorld>(engine)) {}
+Physics::Physics(Engine& engine) : m_engine(engine), m_world(std::make_unique<PhysicsWorld>(engine)) {
+    // By default the tap hook follows the input module's primary pointer (the mouse, or the first
+    // touch on a phone) and ignores presses over the interface.
+    m_pointerSource = [&engine] {
+        InputPointer p = Input::Of(engine).PrimaryPointer();
+        return PointerState{p.position, p.pressed, p.released};
+    };
+    m_overInterface = [&engine] {
+        InputPointer p = Input::Of(engine).PrimaryPointer();
+        UiSystem& ui = UiSystem::Of(engine);
+        return p.touchId >= 0 ? ui.IsPointerOverUi(p.touchId) : ui.IsPointerOverUi();
+    };
+}
 
 Physics::~Physics() = default;
 
@@ -40,11 +55,13 @@ Collider* Physics::TapTarget(Vec2 pointer) {
     return hit ? hit->collider : nullptr;
 }
 
-std::optional<RayHit> Physics::CastRay(const Ray& ray, float maxDistance, LayerMask layers, QueryTriggers triggers) {
+std::optional<RayHit> Physics::CastRay(const Ray& ray, float maxDistance, LayerMask layers,
+                                       QueryTriggers triggers) {
     return m_world->CastRay(ray, maxDistance, layers, triggers);
 }
 
-std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, LayerMask layers, QueryTriggers triggers) {
+std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, LayerMask layers,
+                                              QueryTriggers triggers) {
     std::vector<Collider*> out;
     m_world->OverlapSphere(center, radius, out, layers, triggers);
     return out;

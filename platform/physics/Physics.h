@@ -1,18 +1,20 @@
 #pragma once
 // 3D physics: colliders (box, sphere, capsule; solid or trigger), kinematic bodies, trigger
-// hooks, ray casts, sphere queries and the tap hook. Collision detection only, no dynamics;
-// Bullet's collision world does the work behind this interface and none of its headers show
-// here.
+// hooks, ray casts, sphere queries and the tap hook. Collision detection only, no dynamics.
+// Bullet provides the shapes (with their margins), GJK for the shape pairs that need it, and
+// the collision world that answers ray casts; overlaps and sphere queries search a grid of our
+// own, built for many small moving colliders. None of Bullet's headers show here.
+// docs/physics.md explains the choices and the measurements behind them.
 //
 // The physics step (Physics::PhysicsStep, step 4 of the frame, after the physics hooks):
 //   1. pending move and rotate requests of kinematic bodies are carried out, bodies in order of
 //      creation;
-//   2. colliders whose object moved (Transform::Version), whose shape, trigger flag or body
-//      changed, or that just joined are brought up to date; the others cost nothing;
+//   2. colliders whose object moved (Transform::Version), whose shape or body changed, or that
+//      join now are brought up to date; the others cost nothing;
 //   3. overlaps are found for every pair of colliders of which at least one is a trigger and
 //      that do not belong to the same body. Two colliders overlap when the distance between
-//      their shapes is 0 or less (touching counts); broadphase bounds alone never count.
-//      Pairs of which neither collider changed keep their state from the previous step;
+//      their shapes is 0 or less (touching counts); bounding boxes alone never count. Pairs of
+//      which neither collider changed keep their state from the previous step;
 //   4. trigger hooks: every enter of the step, then every stay, then every exit, each list in
 //      order of the pair's colliders' creation. Each hook goes to the enabled components of the
 //      collider's own object and, when the collider belongs to a body on another object, to
@@ -21,12 +23,12 @@
 //      colliders freely: an event whose collider left in the meantime is dropped.
 // A collider that stops taking part (switched off, its object deactivated or destroyed) while
 // it overlaps others leaves at once: the other side of each of its overlaps gets its exit hook
-// right then, while the leaving collider can still be read. A collider that starts taking part
-// during a physics step (created by a physics or trigger hook) joins overlap detection in the
-// next step, after its start hooks have run; queries see it at once.
+// right then, while the leaving collider can still be read. A collider joins overlap
+// detection in the first physics step that begins after it starts taking part, so one made by
+// a physics or trigger hook meets others in the next step, after its start hooks have run.
 //
-// Queries (ray casts, sphere overlaps) see the colliders where the last physics step or the
-// last SyncTransforms() left them; colliders are placed when they join.
+// Queries (ray casts, sphere overlaps) see every collider that takes part, placed where the
+// last physics step, the last SyncTransforms() or its joining left it.
 //
 // Tap hook (Physics::AfterPhysics, step 5): a pointer press and release on the same collider,
 // found by a ray from the main camera through the pointer, calls OnTap() on the enabled
@@ -78,13 +80,18 @@ struct PointerState {
 /// Figures of the last physics step (the timings only with SetProfiling(true)).
 struct PhysicsStepStats {
     double stepMicros = 0;       // the whole of PhysicsStep, hooks included
-    double detectMicros = 0;     // moves, collider updates and overlap detection
-    double bulletMicros = 0;     // the part of detection spent inside Bullet
+    double moveMicros = 0;       // carrying out body requests
+    double syncMicros = 0;       // bringing changed colliders up to date
+    double detectMicros = 0;     // finding the overlapping pairs and the events
+    double dispatchMicros = 0;   // handing out the trigger hooks
+    double shapeTestMicros = 0;  // exact shape tests within detection
+    double bulletMicros = 0;     // the part of those left to Bullet's GJK
     int colliders = 0;           // registered colliders
     int movedColliders = 0;      // colliders brought up to date
-    int broadphaseUpdates = 0;   // colliders whose broadphase bounds had to change
-    int candidatePairs = 0;      // broadphase pairs looked at
+    int broadphaseUpdates = 0;   // colliders that moved into other grid cells
+    int candidatePairs = 0;      // neighbours looked at by the pair search
     int exactTests = 0;          // pairs given an exact shape test
+    int gjkTests = 0;            // of those, the ones left to Bullet's GJK
     int touchingPairs = 0;       // overlapping pairs after the step
     int events = 0;              // trigger events handed out
 };
@@ -104,7 +111,8 @@ public:
     /// First collider hit by `ray` within `maxDistance` (none: no limit) on the layers in
     /// `layers`. A ray that starts inside a collider does not hit that collider.
     std::optional<RayHit> CastRay(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
-                                  LayerMask layers = kAllLayers, QueryTriggers triggers = QueryTriggers::Include);
+                                  LayerMask layers = kAllLayers,
+                                  QueryTriggers triggers = QueryTriggers::Include);
     /// Every collider overlapping the sphere (touching counts) on the layers in `layers`, in
     /// the order the colliders were created.
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask layers = kAllLayers,

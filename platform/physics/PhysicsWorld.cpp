@@ -5,19 +5,17 @@
 #include <cmath>
 #include <functional>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
 #include "platform/physics/ShapeTests.h"
 
 namespace engine {
 namespace {
 
-// Broadphase groups: a pair is made only when each side's group is in the other's mask, so two
-// solid colliders never pair.
-constexpr int kSolidGroup = 1;
-constexpr int kTriggerGroup = 2;
-
 btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 
 Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 float MaxComponent(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
@@ -27,33 +25,35 @@ bool BoundsOverlap(Vec3 amin, Vec3 amax, Vec3 bmin, Vec3 bmax) {
            bmin.z <= amax.z;
 }
 
-bool Contains(Vec3 outerMin, Vec3 outerMax, Vec3 innerMin, Vec3 innerMax) {
-    return outerMin.x <= innerMin.x && outerMin.y <= innerMin.y && outerMin.z <= innerMin.z &&
-           innerMax.x <= outerMax.x && innerMax.y <= outerMax.y && innerMax.z <= outerMax.z;
-}
-
 std::uint64_t PairKey(InstanceId lo, InstanceId hi) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(lo)) << 32) | static_cast<std::uint32_t>(hi);
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(lo)) << 32) |
+           static_cast<std::uint32_t>(hi);
 }
 
 double NowMicros() {
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-// Times a section into an accumulator when profiling is on.
-class Section {
-public:
-    Section(bool on, double& sink) : m_sink(on ? &sink : nullptr), m_start(on ? NowMicros() : 0) {}
-    ~Section() {
-        if (m_sink) *m_sink += NowMicros() - m_start;
-    }
-    Section(const Section&) = delete;
-    Section& operator=(const Section&) = delete;
+// A cheap counter for the profiling timers around Bullet calls; converted to microseconds
+// against the steady clock over the whole step.
+std::uint64_t Ticks() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return static_cast<std::uint64_t>(NowMicros() * 1000.0);
+#endif
+}
 
-private:
-    double* m_sink;
-    double m_start;
-};
+// Columns of the rotation matrix of a unit quaternion: the world directions of local x, y, z.
+void Axes(Quat q, Vec3 (&out)[3]) {
+    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    out[0] = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
+    out[1] = {2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
+    out[2] = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
+}
 
 }  // namespace
 
@@ -65,19 +65,15 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
       m_dispatcher(std::make_unique<btCollisionDispatcher>(m_config.get())),
       m_broadphase(std::make_unique<btDbvtBroadphase>()),
       m_bullet(std::make_unique<btCollisionWorld>(m_dispatcher.get(), m_broadphase.get(), m_config.get())) {
-    m_filter.world = this;
-    m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&m_filter);
+    // Pairs come from the grid; the tree broadphase only answers ray casts, so it is told to
+    // find no pairs at all.
+    m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&m_noPairs);
+    m_broadphase->m_deferedcollide = true;
 }
 
 PhysicsWorld::~PhysicsWorld() {
     // Engine shutdown: the colliders outlive the module by a moment and get no hooks; make them
-    // forget it. Dropping every pair first keeps each proxy's removal from scanning them all.
-    btOverlappingPairCache* pairs = m_broadphase->getOverlappingPairCache();
-    btBroadphasePairArray& array = pairs->getOverlappingPairArray();
-    while (array.size() > 0) {
-        btBroadphasePair& p = array[array.size() - 1];
-        pairs->removeOverlappingPair(p.m_pProxy0, p.m_pProxy1, m_dispatcher.get());
-    }
+    // forget it.
     for (Proxy& p : m_proxies) {
         if (!p.collider) continue;
         m_bullet->removeCollisionObject(p.object.get());
@@ -86,25 +82,6 @@ PhysicsWorld::~PhysicsWorld() {
     }
     for (KinematicBody* b : m_bodies) b->m_physics = nullptr;
 }
-
-bool PhysicsWorld::OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-        return false;
-    const Proxy& a = world->m_proxies[static_cast<std::size_t>(world->SlotOf(p0))];
-    const Proxy& b = world->m_proxies[static_cast<std::size_t>(world->SlotOf(p1))];
-    return a.bodyId == 0 || a.bodyId != b.bodyId;
-}
-
-int PhysicsWorld::SlotOf(const btBroadphaseProxy* proxy) const {
-    return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex();
-}
-
-bool PhysicsWorld::Pairable(const Proxy& a, const Proxy& b) const {
-    return (a.trigger || b.trigger) && (a.bodyId == 0 || a.bodyId != b.bodyId);
-}
-
-double PhysicsWorld::BulletClock() const { return profiling ? NowMicros() : 0; }
 
 // --- registration ----------------------------------------------------------------------------
 
@@ -116,39 +93,64 @@ void PhysicsWorld::Register(Collider& c) {
     } else {
         slot = static_cast<int>(m_proxies.size());
         m_proxies.emplace_back();
+        m_hot.emplace_back();
+        m_geometry.emplace_back();
+        m_seen.push_back(0);
+        m_ids.push_back(0);
+        m_targets.emplace_back();
     }
     ++m_liveProxies;
-    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
-    p = Proxy{};
+    const auto s = static_cast<std::size_t>(slot);
+    m_proxies[s] = Proxy{};
+    m_hot[s] = Hot{};
+    Proxy& p = m_proxies[s];
+    Hot& h = m_hot[s];
     p.collider = &c;
     p.transform = &c.GetTransform();
-    p.id = c.GetInstanceId();
     p.serial = ++m_nextSerial;
     p.version = p.transform->Version();
-    p.trigger = c.IsTrigger();
+    m_ids[s] = c.GetInstanceId();
+    m_targets[s] = {&c, &c.Owner(), nullptr, p.serial};
+    h.flags = kLive | (c.IsTrigger() ? kTrigger : 0);
     // Joining in the next step lets whatever a physics or trigger hook creates run its start
     // hooks before it sees a trigger hook.
     p.joinStep = m_engine.GetTime().PhysicsStepCount() + 1;
+    m_joining.emplace_back(slot, p.serial);
     c.m_slot = slot;
 
-    ResolveBody(p);
-    BuildShape(p);
+    ResolveBody(slot);
+    BuildShape(slot);
     p.object = std::make_unique<btCollisionObject>();
     p.object->setUserIndex(slot);
     p.object->setCollisionShape(p.shape.get());
-    UpdatePose(p);
-    AddToBullet(p);
+    UpdatePose(slot);
+    p.cells = m_grid.RangeOf(h.min, h.max);
+    m_grid.Insert(slot, p.cells);
+    AddToBullet(slot);
     p.dirty = 0;
 }
 
-void PhysicsWorld::AddToBullet(Proxy& p) {
-    int group = p.trigger ? kTriggerGroup : kSolidGroup;
-    int mask = p.trigger ? (kSolidGroup | kTriggerGroup) : kTriggerGroup;
-    int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    if (!p.body) flags |= btCollisionObject::CF_STATIC_OBJECT;
-    p.object->setCollisionFlags(flags);
-    m_bullet->addCollisionObject(p.object.get(), group, mask);
-    GiveBroadphaseBounds(p, p.object->getUserIndex(), true);
+void PhysicsWorld::AddToBullet(int slot) {
+    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
+    const Hot& h = m_hot[static_cast<std::size_t>(slot)];
+    p.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                btCollisionObject::CF_STATIC_OBJECT);
+    p.object->setWorldTransform(shape_tests::WorldTransform(m_geometry[static_cast<std::size_t>(slot)]));
+    m_bullet->addCollisionObject(p.object.get());
+    m_broadphase->setAabb(p.object->getBroadphaseHandle(), ToBt(h.min), ToBt(h.max), m_dispatcher.get());
+}
+
+void PhysicsWorld::FlushBullet() {
+    for (int slot : m_bulletStale) {
+        const auto s = static_cast<std::size_t>(slot);
+        Hot& h = m_hot[s];
+        if (!(h.flags & kBulletStale)) continue;  // unregistered since
+        h.flags &= static_cast<std::uint8_t>(~kBulletStale);
+        Proxy& p = m_proxies[s];
+        p.object->setWorldTransform(shape_tests::WorldTransform(m_geometry[s]));
+        m_broadphase->setAabb(p.object->getBroadphaseHandle(), ToBt(h.min), ToBt(h.max), m_dispatcher.get());
+    }
+    m_bulletStale.clear();
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
@@ -174,14 +176,14 @@ void PhysicsWorld::Unregister(Collider& c) {
         }
     }
 
-    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
+    const auto s = static_cast<std::size_t>(slot);
+    Proxy& p = m_proxies[s];
+    m_grid.Remove(slot, p.cells);
     m_bullet->removeCollisionObject(p.object.get());
-    p.object.reset();
-    p.shape.reset();
-    p.collider = nullptr;
-    p.transform = nullptr;
-    p.body = nullptr;
-    p.retest = false;
+    p = Proxy{};
+    m_hot[s] = Hot{};
+    m_ids[s] = 0;
+    m_targets[s] = Target{};
     m_freeSlots.push_back(slot);
     --m_liveProxies;
     c.m_slot = -1;
@@ -195,15 +197,15 @@ void PhysicsWorld::Unregister(Collider& c) {
 void PhysicsWorld::MarkShapeChanged(Collider& c) {
     // Applied at once so that queries right after a setter see the new shape.
     if (c.m_slot < 0 || m_proxies[static_cast<std::size_t>(c.m_slot)].collider != &c) return;
-    Proxy& p = m_proxies[static_cast<std::size_t>(c.m_slot)];
-    p.dirty |= kShapeDirty;
+    m_proxies[static_cast<std::size_t>(c.m_slot)].dirty |= kShapeDirty;
     SyncOne(c.m_slot);
 }
 
 void PhysicsWorld::RegisterBody(KinematicBody& b) {
-    auto it = std::lower_bound(m_bodies.begin(), m_bodies.end(), &b, [](const KinematicBody* x, const KinematicBody* y) {
-        return x->GetInstanceId() < y->GetInstanceId();
-    });
+    auto it = std::lower_bound(m_bodies.begin(), m_bodies.end(), &b,
+                               [](const KinematicBody* x, const KinematicBody* y) {
+                                   return x->GetInstanceId() < y->GetInstanceId();
+                               });
     m_bodies.insert(it, &b);
     // Colliders below may now belong to it (or still to a nearer body: the resolve decides).
     for (Collider* c : b.Owner().GetComponentsInChildren<Collider>(true))
@@ -217,6 +219,7 @@ void PhysicsWorld::UnregisterBody(KinematicBody& b) {
         if (p.collider && p.body == &b) {
             p.body = nullptr;  // no dangling link, even before the next resolve
             p.dirty |= kBodyDirty;
+            m_targets[static_cast<std::size_t>(&p - m_proxies.data())].bodyOwner = nullptr;
         }
     }
 }
@@ -236,7 +239,9 @@ std::uint64_t PhysicsWorld::ChainHash(const Transform& t) {
     return h;
 }
 
-void PhysicsWorld::ResolveBody(Proxy& p) {
+void PhysicsWorld::ResolveBody(int slot) {
+    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
+    Hot& h = m_hot[static_cast<std::size_t>(slot)];
     KinematicBody* nearest = nullptr;
     for (SceneObject* o = &p.collider->Owner(); o && !nearest; o = o->ParentObject()) {
         for (const auto& comp : o->Components()) {
@@ -248,15 +253,18 @@ void PhysicsWorld::ResolveBody(Proxy& p) {
         }
     }
     p.chain = ChainHash(*p.transform);
-    InstanceId id = nearest ? nearest->GetInstanceId() : 0;
-    if (id != p.bodyId && p.object) p.dirty |= kReadd;  // the broadphase filter must see the change
     p.body = nearest;
-    p.bodyId = id;
+    h.bodyId = nearest ? nearest->GetInstanceId() : 0;
+    SceneObject* bodyOwner = nearest ? &nearest->Owner() : nullptr;
+    m_targets[static_cast<std::size_t>(slot)].bodyOwner =
+        bodyOwner != &p.collider->Owner() ? bodyOwner : nullptr;
 }
 
 // --- shapes and placement --------------------------------------------------------------------
 
-void PhysicsWorld::BuildShape(Proxy& p) {
+void PhysicsWorld::BuildShape(int slot) {
+    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
+    shape_tests::Geometry& g = m_geometry[static_cast<std::size_t>(slot)];
     Vec3 scale = Abs(p.transform->LossyScale());
     p.scale = scale;
     std::unique_ptr<btConvexShape> shape;
@@ -264,19 +272,25 @@ void PhysicsWorld::BuildShape(Proxy& p) {
         case Collider::Shape::Box: {
             Vec3 half = Vec3::Scale(Abs(static_cast<BoxCollider*>(p.collider)->Size()), scale) * 0.5f;
             // Bullet keeps the margin inside these half extents (and shrinks it for thin boxes).
-            shape = std::make_unique<btBoxShape>(ToBt(half));
+            auto box = std::make_unique<btBoxShape>(ToBt(half));
+            p.coreHalf = FromBt(box->getHalfExtentsWithoutMargin());
+            p.radius = box->getMargin();
+            g.kind = shape_tests::Kind::Box;
+            shape = std::move(box);
             break;
         }
         case Collider::Shape::Sphere: {
             float r = std::fabs(static_cast<SphereCollider*>(p.collider)->Radius()) * MaxComponent(scale);
             shape = std::make_unique<btSphereShape>(r);
+            p.radius = r;
+            g.kind = shape_tests::Kind::Sphere;
             break;
         }
         case Collider::Shape::Capsule: {
             auto* cap = static_cast<CapsuleCollider*>(p.collider);
             int axis = static_cast<int>(cap->Axis());
             float axisScale = axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z;
-            float sideScale = axis == 0 ? std::max(scale.y, scale.z)
+            float sideScale = axis == 0   ? std::max(scale.y, scale.z)
                               : axis == 1 ? std::max(scale.x, scale.z)
                                           : std::max(scale.x, scale.y);
             float r = std::fabs(cap->Radius()) * sideScale;
@@ -289,6 +303,10 @@ void PhysicsWorld::BuildShape(Proxy& p) {
             } else {
                 shape = std::make_unique<btCapsuleShape>(r, segment);
             }
+            p.radius = r;
+            p.halfSegment = segment * 0.5f;
+            p.capsuleAxis = axis;
+            g.kind = shape_tests::Kind::Capsule;
             break;
         }
     }
@@ -296,34 +314,26 @@ void PhysicsWorld::BuildShape(Proxy& p) {
     p.shape = std::move(shape);
 }
 
-void PhysicsWorld::UpdatePose(Proxy& p) {
-    btTransform xf(ToBt(p.transform->Rotation()), ToBt(p.transform->TransformPoint(p.collider->Center())));
-    if (p.object) p.object->setWorldTransform(xf);
-    btVector3 mn, mx;
-    p.shape->getAabb(xf, mn, mx);
-    p.min = FromBt(mn);
-    p.max = FromBt(mx);
-}
-
-void PhysicsWorld::GiveBroadphaseBounds(Proxy& p, int slot, bool force) {
-    (void)slot;
-    if (!force && Contains(p.fatMin, p.fatMax, p.min, p.max)) return;
-    // Padding lets a moving collider cross a few steps' worth of ground before the broadphase
-    // has to hear about it again.
-    float pad = std::clamp(0.25f * MaxComponent(p.max - p.min), 0.05f, 1.0f);
-    Vec3 v{pad, pad, pad};
-    p.fatMin = p.min - v;
-    p.fatMax = p.max + v;
-    ++stats.broadphaseUpdates;
-    double t0 = BulletClock();
-    m_broadphase->setAabb(p.object->getBroadphaseHandle(), ToBt(p.fatMin), ToBt(p.fatMax), m_dispatcher.get());
-    if (profiling) m_bulletTime += NowMicros() - t0;
+void PhysicsWorld::UpdatePose(int slot) {
+    const auto s = static_cast<std::size_t>(slot);
+    Proxy& p = m_proxies[s];
+    shape_tests::Geometry& g = m_geometry[s];
+    Axes(p.transform->Rotation(), g.axis);
+    g.center = p.transform->TransformPoint(p.collider->Center());
+    g.radius = p.radius;
+    g.half = p.coreHalf;
+    if (g.kind == shape_tests::Kind::Capsule) {
+        Vec3 d = g.axis[p.capsuleAxis] * p.halfSegment;
+        g.a = g.center - d;
+        g.b = g.center + d;
+    }
+    g.Bounds(m_hot[s].min, m_hot[s].max);
 }
 
 void PhysicsWorld::MarkRetest(int slot) {
-    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
-    if (p.retest) return;
-    p.retest = true;
+    Hot& h = m_hot[static_cast<std::size_t>(slot)];
+    if (h.flags & kRetest) return;
+    h.flags |= kRetest;
     m_retest.push_back(slot);
 }
 
@@ -339,7 +349,7 @@ void PhysicsWorld::Sync() {
         if (!p.collider) continue;
         std::uint32_t v = p.transform->Version();
         if (v == p.version && !p.dirty) continue;
-        if ((p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain)) ResolveBody(p);
+        if ((p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain)) ResolveBody(i);
         p.version = v;
         m_changed.push_back(i);
     }
@@ -350,23 +360,27 @@ void PhysicsWorld::Sync() {
 void PhysicsWorld::SyncOne(int slot) {
     Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
     std::uint32_t v = p.transform->Version();
-    if ((p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain)) ResolveBody(p);
+    if ((p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain)) ResolveBody(slot);
     p.version = v;
     Refresh(slot);
 }
 
 void PhysicsWorld::Refresh(int slot) {
-    Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
+    const auto s = static_cast<std::size_t>(slot);
+    Proxy& p = m_proxies[s];
+    Hot& h = m_hot[s];
     Vec3 scale = Abs(p.transform->LossyScale());
-    if ((p.dirty & kShapeDirty) || !(scale == p.scale)) BuildShape(p);
-    UpdatePose(p);
-    if (p.dirty & kReadd) {
-        double t0 = BulletClock();
-        m_bullet->removeCollisionObject(p.object.get());
-        if (profiling) m_bulletTime += NowMicros() - t0;
-        AddToBullet(p);
-    } else {
-        GiveBroadphaseBounds(p, slot, false);
+    if ((p.dirty & kShapeDirty) || !(scale == p.scale)) BuildShape(slot);
+    UpdatePose(slot);
+    SpatialGrid::Range cells = m_grid.RangeOf(h.min, h.max);
+    if (!(cells == p.cells)) {
+        m_grid.Move(slot, p.cells, cells);
+        p.cells = cells;
+        ++stats.broadphaseUpdates;
+    }
+    if (!(h.flags & kBulletStale)) {
+        h.flags |= kBulletStale;
+        m_bulletStale.push_back(slot);
     }
     p.dirty = 0;
     MarkRetest(slot);
@@ -392,30 +406,96 @@ void PhysicsWorld::Step() {
     if (m_stepping) return;  // a hook running a frame of its own
     m_stepping = true;
     const double stepStart = profiling ? NowMicros() : 0;
+    const std::uint64_t tickStart = profiling ? Ticks() : 0;
     stats = PhysicsStepStats{};
-    m_bulletTime = 0;
+    m_shapeTicks = 0;
+    m_gjkTicks = 0;
+    shape_tests::GjkCounter& gjk = shape_tests::Gjk();
+    const std::uint64_t gjkCalls = gjk.calls;
+    gjk.ticks = profiling ? &m_gjkTicks : nullptr;
+    gjk.clock = &Ticks;
     m_step = m_engine.GetTime().PhysicsStepCount();
 
+    double mark = stepStart;
+    auto lap = [&](double& into) {
+        if (!profiling) return;
+        double now = NowMicros();
+        into = now - mark;
+        mark = now;
+    };
     ApplyBodyMoves();
+    lap(stats.moveMicros);
     Sync();
+    lap(stats.syncMicros);
     Detect();
-    stats.detectMicros = profiling ? NowMicros() - stepStart : 0;
-    stats.bulletMicros = m_bulletTime;
+    lap(stats.detectMicros);
+    if (profiling) {
+        double micros = NowMicros() - stepStart;
+        double ticks = static_cast<double>(Ticks() - tickStart);
+        const double perTick = ticks > 0 ? micros / ticks : 0;
+        stats.shapeTestMicros = static_cast<double>(m_shapeTicks) * perTick;
+        stats.bulletMicros = static_cast<double>(m_gjkTicks) * perTick;
+    }
+    stats.gjkTests = static_cast<int>(gjk.calls - gjkCalls);
+    gjk.ticks = nullptr;
     Dispatch();
+    lap(stats.dispatchMicros);
     stats.colliders = m_liveProxies;
     stats.touchingPairs = static_cast<int>(m_contacts.size());
     if (profiling) stats.stepMicros = NowMicros() - stepStart;
     m_stepping = false;
 }
 
-void PhysicsWorld::Detect() {
-    {
-        double t0 = BulletClock();
-        m_broadphase->calculateOverlappingPairs(m_dispatcher.get());
-        if (profiling) m_bulletTime += NowMicros() - t0;
+std::uint32_t PhysicsWorld::NextSearch() {
+    if (++m_search == 0) {  // wrapped: forget every old mark
+        std::fill(m_seen.begin(), m_seen.end(), 0u);
+        m_search = 1;
     }
-    auto changed = [&](const Proxy& p) { return p.retest || p.joinStep == m_step; };
-    auto joined = [&](const Proxy& p) { return p.joinStep <= m_step; };
+    return m_search;
+}
+
+void PhysicsWorld::Join() {
+    std::size_t kept = 0;
+    for (const auto& [slot, serial] : m_joining) {
+        if (!Live(slot, serial)) continue;
+        if (m_proxies[static_cast<std::size_t>(slot)].joinStep <= m_step) {
+            m_hot[static_cast<std::size_t>(slot)].flags |= kJoined;
+            MarkRetest(slot);
+        } else {
+            m_joining[kept++] = {slot, serial};
+        }
+    }
+    m_joining.resize(kept);
+}
+
+void PhysicsWorld::SortByKey(std::vector<Contact>& list) {
+    // Least significant digit first, 8 bits at a time, skipping digits that all keys share
+    // (ids are small, so most of the high bytes are). Stable, so equal keys cannot occur out of
+    // order; for short lists a comparison sort is cheaper.
+    if (list.size() < 64) {
+        std::sort(list.begin(), list.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+        return;
+    }
+    std::uint64_t all = ~0ull, any = 0;
+    for (const Contact& k : list) {
+        all &= k.key;
+        any |= k.key;
+    }
+    const std::uint64_t varying = all ^ any;
+    m_sorted.resize(list.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((varying >> shift) & 0xFF) == 0) continue;
+        std::size_t count[257] = {};
+        for (const Contact& k : list) ++count[((k.key >> shift) & 0xFF) + 1];
+        for (int i = 0; i < 256; ++i) count[i + 1] += count[i];
+        for (const Contact& k : list) m_sorted[count[(k.key >> shift) & 0xFF]++] = k;
+        list.swap(m_sorted);
+    }
+}
+
+void PhysicsWorld::Detect() {
+    Join();
+    auto changed = [](const Hot& h) { return (h.flags & (kRetest | kJoined)) == (kRetest | kJoined); };
 
     m_previous.swap(m_contacts);
     m_contacts.clear();
@@ -424,45 +504,67 @@ void PhysicsWorld::Detect() {
     std::vector<Contact>& carried = m_contacts;
     for (const Contact& k : m_previous) {
         if (k.dead) continue;
-        const Proxy& a = m_proxies[static_cast<std::size_t>(k.a)];
-        const Proxy& b = m_proxies[static_cast<std::size_t>(k.b)];
-        if (!changed(a) && !changed(b)) carried.push_back(k);
+        if (!changed(m_hot[static_cast<std::size_t>(k.a)]) && !changed(m_hot[static_cast<std::size_t>(k.b)]))
+            carried.push_back(k);
     }
 
-    // Pairs with a changed side get an exact test.
+    // Pairs with a changed side get an exact test, found from the changed side's grid cells.
+    // A pair of two changed colliders is taken up by the one in the lower slot.
     m_tested.clear();
-    btBroadphasePairArray& pairs = m_broadphase->getOverlappingPairCache()->getOverlappingPairArray();
-    stats.candidatePairs = pairs.size();
-    double bulletTests = 0;
-    for (int i = 0; i < pairs.size(); ++i) {
-        const btBroadphasePair& bp = pairs[i];
-        int sa = SlotOf(bp.m_pProxy0), sb = SlotOf(bp.m_pProxy1);
-        const Proxy& a = m_proxies[static_cast<std::size_t>(sa)];
-        const Proxy& b = m_proxies[static_cast<std::size_t>(sb)];
-        if (!changed(a) && !changed(b)) continue;
-        if (!joined(a) || !joined(b) || !Pairable(a, b)) continue;
-        if (!BoundsOverlap(a.min, a.max, b.min, b.max)) continue;
+    std::uint64_t testTicks = 0;
+    auto consider = [&](int sa, const Hot& a, int sb) {
+        const Hot& b = m_hot[static_cast<std::size_t>(sb)];
+        if (!(b.flags & kJoined) || (changed(b) && sb < sa)) return;
+        if (!((a.flags | b.flags) & kTrigger)) return;
+        if (a.bodyId != 0 && a.bodyId == b.bodyId) return;
+        ++stats.candidatePairs;
+        if (!BoundsOverlap(a.min, a.max, b.min, b.max)) return;
         ++stats.exactTests;
-        double t0 = BulletClock();
-        bool touching = shape_tests::Overlap(*a.object, *b.object);
-        if (profiling) bulletTests += NowMicros() - t0;
-        if (!touching) continue;
-        Contact k;
-        if (a.id < b.id) {
-            k = {PairKey(a.id, b.id), sa, sb, a.serial, b.serial, 0, false};
+        std::uint64_t t0 = profiling ? Ticks() : 0;
+        const bool touching = shape_tests::Overlap(
+            m_geometry[static_cast<std::size_t>(sa)], m_proxies[static_cast<std::size_t>(sa)].shape,
+            m_geometry[static_cast<std::size_t>(sb)], m_proxies[static_cast<std::size_t>(sb)].shape);
+        if (profiling) testTicks += Ticks() - t0;
+        if (!touching) return;
+        const InstanceId ida = m_ids[static_cast<std::size_t>(sa)], idb = m_ids[static_cast<std::size_t>(sb)];
+        const std::uint32_t serialA = m_targets[static_cast<std::size_t>(sa)].serial;
+        const std::uint32_t serialB = m_targets[static_cast<std::size_t>(sb)].serial;
+        if (ida < idb) {
+            m_tested.push_back({PairKey(ida, idb), sa, sb, serialA, serialB, 0, false});
         } else {
-            k = {PairKey(b.id, a.id), sb, sa, b.serial, a.serial, 0, false};
+            m_tested.push_back({PairKey(idb, ida), sb, sa, serialB, serialA, 0, false});
         }
-        m_tested.push_back(k);
+    };
+    const int slots = static_cast<int>(m_proxies.size());
+    for (int sa : m_retest) {
+        Hot& a = m_hot[static_cast<std::size_t>(sa)];
+        // A slot freed and taken again can be listed twice.
+        if (!changed(a) || (a.flags & kSearched)) continue;
+        a.flags |= kSearched;
+        const std::uint32_t search = NextSearch();
+        m_seen[static_cast<std::size_t>(sa)] = search;
+        auto visit = [&](int sb) {
+            if (m_seen[static_cast<std::size_t>(sb)] == search) return;  // met in another cell
+            m_seen[static_cast<std::size_t>(sb)] = search;
+            consider(sa, a, sb);
+        };
+        const SpatialGrid::Range& cells = m_proxies[static_cast<std::size_t>(sa)].cells;
+        if (cells.Count() <= 0) {  // a large collider looks at everything
+            for (int sb = 0; sb < slots; ++sb)
+                if (m_hot[static_cast<std::size_t>(sb)].flags & kLive) visit(sb);
+            continue;
+        }
+        m_grid.ForEach(cells, [&](int sb, int, int) { visit(sb); });
+        for (int sb : m_grid.Large()) visit(sb);
     }
-    m_bulletTime += bulletTests;
-    std::sort(m_tested.begin(), m_tested.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    m_shapeTicks += testTicks;
+    auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
+    SortByKey(m_tested);
 
     // Merge the carried and the tested pairs (disjoint sets) into the new contact list.
-    std::size_t carriedCount = carried.size();
+    const auto carriedCount = static_cast<std::ptrdiff_t>(carried.size());
     carried.insert(carried.end(), m_tested.begin(), m_tested.end());
-    std::inplace_merge(carried.begin(), carried.begin() + static_cast<std::ptrdiff_t>(carriedCount), carried.end(),
-                       [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    std::inplace_merge(carried.begin(), carried.begin() + carriedCount, carried.end(), byKey);
 
     // Compare with the step before: enter, stay, exit.
     m_enters.clear();
@@ -491,7 +593,8 @@ void PhysicsWorld::Detect() {
         }
     }
 
-    for (int s : m_retest) m_proxies[static_cast<std::size_t>(s)].retest = false;
+    for (int slot : m_retest)
+        m_hot[static_cast<std::size_t>(slot)].flags &= static_cast<std::uint8_t>(~(kRetest | kSearched));
     m_retest.clear();
 }
 
@@ -499,17 +602,18 @@ void PhysicsWorld::Detect() {
 
 void PhysicsWorld::Dispatch() {
     stats.events = static_cast<int>(m_enters.size() + m_stays.size() + m_exits.size());
-    // Indices, not references: hooks may register colliders (m_proxies grows) and unregister
-    // them (records are only marked dead, never moved, until the next step).
+    // Indices, not references: hooks may register colliders (the slot arrays grow) and
+    // unregister them (records are only marked dead, never moved, until the next step).
     auto pairHook = [&](int index, Hook hook) {
-        if (m_contacts[static_cast<std::size_t>(index)].dead) return;
-        const Contact k = m_contacts[static_cast<std::size_t>(index)];
-        Collider* a = m_proxies[static_cast<std::size_t>(k.a)].collider;
-        Collider* b = m_proxies[static_cast<std::size_t>(k.b)].collider;
-        m_contacts[static_cast<std::size_t>(index)].announced |= 1;
+        const auto at = static_cast<std::size_t>(index);
+        if (m_contacts[at].dead) return;
+        const Contact k = m_contacts[at];
+        Collider* a = m_targets[static_cast<std::size_t>(k.a)].collider;
+        Collider* b = m_targets[static_cast<std::size_t>(k.b)].collider;
+        m_contacts[at].announced |= 1;
         Deliver(k.a, *b, hook);
-        if (m_contacts[static_cast<std::size_t>(index)].dead) return;
-        m_contacts[static_cast<std::size_t>(index)].announced |= 2;
+        if (m_contacts[at].dead) return;
+        m_contacts[at].announced |= 2;
         Deliver(k.b, *a, hook);
     };
     for (std::size_t i = 0; i < m_enters.size(); ++i) pairHook(m_enters[i], Hook::Enter);
@@ -518,7 +622,7 @@ void PhysicsWorld::Dispatch() {
         const Contact k = m_exits[i];
         // Each side that still takes part hears of it. A side that left during this dispatch
         // is still alive as an object (destruction waits for the end of the frame), so it can
-        // be the argument; its own exits for pairs still overlapping went out when it left.
+        // be the argument; its exits for pairs still overlapping went out when it left.
         Ref<Collider> a = m_exitColliders[i].first, b = m_exitColliders[i].second;
         if ((k.announced & 1) && Live(k.a, k.serialA) && b) Deliver(k.a, *b, Hook::Exit);
         if ((k.announced & 2) && Live(k.b, k.serialB) && a) Deliver(k.b, *a, Hook::Exit);
@@ -526,28 +630,29 @@ void PhysicsWorld::Dispatch() {
 }
 
 void PhysicsWorld::Deliver(int slot, Collider& other, Hook hook) {
-    Collider* self = m_proxies[static_cast<std::size_t>(slot)].collider;
-    const std::uint32_t serial = m_proxies[static_cast<std::size_t>(slot)].serial;
-    SceneObject& own = self->Owner();
-    CallHooks(own, other, hook);
-    if (!Live(slot, serial)) return;
-    KinematicBody* body = m_proxies[static_cast<std::size_t>(slot)].body;
-    if (body && &body->Owner() != &own) CallHooks(body->Owner(), other, hook);
+    const Target t = m_targets[static_cast<std::size_t>(slot)];
+    // Only a hook can change what comes next; without one there is nothing to check again.
+    if (CallHooks(*t.owner, other, hook) && !Live(slot, t.serial)) return;
+    if (SceneObject* body = m_targets[static_cast<std::size_t>(slot)].bodyOwner)
+        CallHooks(*body, other, hook);
 }
 
-void PhysicsWorld::CallHooks(SceneObject& object, Collider& other, Hook hook) {
+bool PhysicsWorld::CallHooks(SceneObject& object, Collider& other, Hook hook) {
     const auto& components = object.Components();
     // Components added by a hook wait for the next event.
     const std::size_t count = components.size();
+    bool called = false;
     for (std::size_t i = 0; i < count && i < components.size(); ++i) {
         Component* c = components[i].get();
         if (!(c->Type().HookMask() & kHookTrigger) || !c->IsActiveAndEnabled()) continue;
+        called = true;
         switch (hook) {
             case Hook::Enter: c->OnTriggerEnter(other); break;
             case Hook::Stay: c->OnTriggerStay(other); break;
             case Hook::Exit: c->OnTriggerExit(other); break;
         }
     }
+    return called;
 }
 
 // --- queries ---------------------------------------------------------------------------------
@@ -564,17 +669,10 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
-    }
-};
-
-struct CollectSlots final : btBroadphaseAabbCallback {
-    std::vector<int>* out = nullptr;
-    bool process(const btBroadphaseProxy* proxy) override {
-        out->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex());
-        return true;
     }
 };
 
@@ -584,12 +682,14 @@ std::optional<RayHit> PhysicsWorld::CastRay(const Ray& ray, float maxDistance, L
                                             QueryTriggers triggers) {
     Vec3 dir = ray.direction.Normalized();
     if (dir == Vec3{} || !(maxDistance >= 0) || m_liveProxies == 0) return std::nullopt;
+    FlushBullet();
     // Without a limit the ray ends just beyond the farthest corner of everything there is.
     btVector3 wmin, wmax;
     m_broadphase->getBroadphaseAabb(wmin, wmax);
     float reach = 0;
     for (int c = 0; c < 8; ++c) {
-        Vec3 corner{(c & 1) ? wmax.x() : wmin.x(), (c & 2) ? wmax.y() : wmin.y(), (c & 4) ? wmax.z() : wmin.z()};
+        Vec3 corner{(c & 1) ? wmax.x() : wmin.x(), (c & 2) ? wmax.y() : wmin.y(),
+                    (c & 4) ? wmax.z() : wmin.z()};
         reach = std::max(reach, (corner - ray.origin).Length());
     }
     float length = std::min(maxDistance, reach + 1.0f);
@@ -597,9 +697,9 @@ std::optional<RayHit> PhysicsWorld::CastRay(const Ray& ray, float maxDistance, L
 
     ClosestRay cb;
     cb.accept = [&](const btCollisionObject& o) {
-        const Proxy& p = m_proxies[static_cast<std::size_t>(o.getUserIndex())];
-        if (p.trigger && triggers == QueryTriggers::Ignore) return false;
-        return (layers & LayerBit(p.collider->Owner().Layer())) != 0;
+        const auto s = static_cast<std::size_t>(o.getUserIndex());
+        if ((m_hot[s].flags & kTrigger) && triggers == QueryTriggers::Ignore) return false;
+        return (layers & LayerBit(m_proxies[s].collider->Owner().Layer())) != 0;
     };
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * length);
     m_bullet->rayTest(from, to, cb);
@@ -621,21 +721,35 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     out.clear();
     if (!(radius >= 0)) return;
     m_queryScratch.clear();
-    CollectSlots cb;
-    cb.out = &m_queryScratch;
-    Vec3 r{radius, radius, radius};
-    m_broadphase->aabbTest(ToBt(center - r), ToBt(center + r), cb);
-    // Creation order: stable, so that choices made from the list are deterministic.
+    const Vec3 r{radius, radius, radius};
+    const Vec3 qmin = center - r, qmax = center + r;
+    // A collider in several of the cells is looked at once.
+    const std::uint32_t search = NextSearch();
+    auto consider = [&](int slot) {
+        const auto s = static_cast<std::size_t>(slot);
+        if (m_seen[s] == search) return;
+        m_seen[s] = search;
+        const Hot& h = m_hot[s];
+        if ((h.flags & kTrigger) && triggers == QueryTriggers::Ignore) return;
+        if (!BoundsOverlap(h.min, h.max, qmin, qmax)) return;
+        if (shape_tests::OverlapSphere(center, radius, m_geometry[s])) m_queryScratch.push_back(slot);
+    };
+    SpatialGrid::Range cells = m_grid.RangeOf(qmin, qmax);
+    if (cells.Count() > 0) {
+        m_grid.ForEach(cells, [&](int slot, int, int) { consider(slot); });
+        for (int slot : m_grid.Large()) consider(slot);
+    } else {
+        for (std::size_t s = 0; s < m_hot.size(); ++s)
+            if (m_hot[s].flags & kLive) consider(static_cast<int>(s));
+    }
+    // The order of creation: stable, so that choices made from the list are deterministic.
+    // The layer filter comes last because it reads the objects.
     std::sort(m_queryScratch.begin(), m_queryScratch.end(), [&](int x, int y) {
-        return m_proxies[static_cast<std::size_t>(x)].id < m_proxies[static_cast<std::size_t>(y)].id;
+        return m_ids[static_cast<std::size_t>(x)] < m_ids[static_cast<std::size_t>(y)];
     });
-    const btVector3 c = ToBt(center);
     for (int slot : m_queryScratch) {
-        const Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
-        if (p.trigger && triggers == QueryTriggers::Ignore) continue;
-        if (!(layers & LayerBit(p.collider->Owner().Layer()))) continue;
-        if (!BoundsOverlap(p.min, p.max, center - r, center + r)) continue;
-        if (shape_tests::OverlapSphere(c, radius, *p.object)) out.push_back(p.collider);
+        Collider* c = m_proxies[static_cast<std::size_t>(slot)].collider;
+        if (layers == kAllLayers || (layers & LayerBit(c->Owner().Layer()))) out.push_back(c);
     }
 }
 

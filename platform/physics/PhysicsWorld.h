@@ -2,17 +2,20 @@
 // Internal to the physics module: the Bullet collision world behind Physics, the colliders'
 // proxies, the overlap bookkeeping and the trigger events. Include only from platform/physics.
 //
-// Data:
-//   m_proxies   one slot per registered collider (free slots reused); hot fields first, the
-//               Bullet object and shape behind pointers so that Bullet's pointers stay valid.
-//   m_contacts  the overlapping pairs after the last step, sorted by pair key (the two
-//               colliders' instance ids, lower first: their creation order).
-//   m_bodies    registered kinematic bodies, sorted by instance id.
+// Data, by slot (one per registered collider; free slots are reused):
+//   m_proxies   cold state: the collider, its transform and body, its Bullet object and shape
+//               (behind pointers, so that Bullet's pointers stay valid when the array grows);
+//   m_hot       what the pair search reads of every neighbour: bounds, body, flags (32 bytes);
+//   m_geometry  the world-space shape summary the exact tests use;
+//   m_ids       the colliders' instance ids; m_targets where their hooks go.
+// m_contacts holds the overlapping pairs after the last step, sorted by pair key (the two
+// colliders' instance ids, lower first: their creation order).
 //
-// A pair is re-tested only when one of its colliders changed since the last step (moved,
-// reshaped, re-bodied, joined); other pairs keep their state. Static colliders therefore cost
-// nothing per step, and the broadphase is told about a collider only when it leaves the padded
-// bounds it was last given.
+// The overlap pass works from the colliders that changed since the last step (moved,
+// reshaped, re-bodied, joined): each looks for partners in its grid cells, and pairs of which
+// neither side changed keep their state. Static colliders therefore cost nothing per step.
+// Bullet's collision world holds every collider for ray casts; a changed collider's Bullet
+// object is brought up to date only when the next ray cast needs it.
 #include <btBulletCollisionCommon.h>
 
 #include <cstdint>
@@ -22,6 +25,8 @@
 #include <vector>
 
 #include "platform/physics/Physics.h"
+#include "platform/physics/ShapeTests.h"
+#include "platform/physics/SpatialGrid.h"
 
 namespace engine {
 
@@ -41,10 +46,11 @@ public:
 
     /// The physics step: moves, updates, detection, trigger hooks.
     void Step();
-    /// Brings changed colliders up to date; their pairs are re-tested in the next step.
+    /// Brings changed colliders up to date; their pairs are tested again in the next step.
     void Sync();
 
-    std::optional<RayHit> CastRay(const Ray& ray, float maxDistance, LayerMask layers, QueryTriggers triggers);
+    std::optional<RayHit> CastRay(const Ray& ray, float maxDistance, LayerMask layers,
+                                  QueryTriggers triggers);
     void OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask layers,
                        QueryTriggers triggers);
 
@@ -53,26 +59,41 @@ public:
     bool profiling = false;
 
 private:
-    enum Dirty : std::uint8_t { kShapeDirty = 1, kBodyDirty = 2, kReadd = 4 };
+    enum Dirty : std::uint8_t { kShapeDirty = 1, kBodyDirty = 2 };
+    enum HotFlags : std::uint8_t {
+        kLive = 1,
+        kTrigger = 2,
+        kRetest = 4,
+        kBulletStale = 8,
+        kSearched = 16,
+        kJoined = 32
+    };
 
     struct Proxy {
         Collider* collider = nullptr;  // null: free slot
         Transform* transform = nullptr;
         KinematicBody* body = nullptr;
-        InstanceId id = 0;            // the collider's creation order
-        InstanceId bodyId = 0;        // 0: no body; colliders of one body never pair
-        std::uint32_t serial = 0;     // registration serial: events of an earlier registration are stale
-        std::uint32_t version = 0;    // transform version last synced
-        std::uint64_t chain = 0;      // hash of the parent chain when the body was resolved
-        std::uint64_t joinStep = 0;   // first physics step that detects its overlaps
-        std::uint8_t dirty = 0;       // Dirty bits
-        bool trigger = false;
-        bool retest = false;          // changed since the last step: its pairs get an exact test
-        Vec3 scale;                   // world scale the shape was built for
-        Vec3 min, max;                // bounds of the shape
-        Vec3 fatMin, fatMax;          // padded bounds last given to the broadphase
+        std::uint32_t serial = 0;    // registration serial: events of an earlier registration are stale
+        std::uint32_t version = 0;   // transform version last synced
+        std::uint64_t chain = 0;     // hash of the parent chain when the body was resolved
+        std::uint8_t dirty = 0;      // Dirty bits
+        Vec3 scale;                  // world scale the shape was built for
+        std::uint64_t joinStep = 0;  // first physics step that detects its overlaps
+        SpatialGrid::Range cells;    // where it sits in the grid (empty: among the large ones)
+        // The shape in its own frame, as Bullet holds it.
+        Vec3 coreHalf;          // box: core half extents
+        float radius = 0;       // sphere and capsule radius; box margin
+        float halfSegment = 0;  // capsule: half the distance between the cap centres
+        int capsuleAxis = 1;
         std::unique_ptr<btCollisionObject> object;
         std::unique_ptr<btConvexShape> shape;
+    };
+
+    // What the pair search reads for every neighbour: 32 bytes.
+    struct Hot {
+        Vec3 min, max;           // bounds of the shape
+        InstanceId bodyId = 0;   // 0: no body; colliders of one body never pair
+        std::uint8_t flags = 0;  // HotFlags
     };
 
     struct Contact {
@@ -85,45 +106,56 @@ private:
 
     enum class Hook { Enter, Stay, Exit };
 
-    // Bullet
-    struct OverlapFilter : btOverlapFilterCallback {
-        PhysicsWorld* world = nullptr;
-        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    // Bullet's broadphase serves ray casts only: it never makes pairs.
+    struct NoPairs : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override { return false; }
     };
-
-    int SlotOf(const btBroadphaseProxy* proxy) const;
+    /// The slot still holds the registration `serial` named.
     bool Live(int slot, std::uint32_t serial) const {
-        return slot >= 0 && slot < static_cast<int>(m_proxies.size()) && m_proxies[slot].collider &&
-               m_proxies[slot].serial == serial;
+        return slot >= 0 && slot < static_cast<int>(m_targets.size()) && m_targets[slot].collider &&
+               m_targets[slot].serial == serial;
     }
-    bool Pairable(const Proxy& a, const Proxy& b) const;
 
-    void ResolveBody(Proxy& p);
+    void ResolveBody(int slot);
     static std::uint64_t ChainHash(const Transform& t);
-    void BuildShape(Proxy& p);
-    void UpdatePose(Proxy& p);
-    void GiveBroadphaseBounds(Proxy& p, int slot, bool force);
-    void AddToBullet(Proxy& p);
+    void BuildShape(int slot);
+    void UpdatePose(int slot);
+    void AddToBullet(int slot);
+    void FlushBullet();
     void MarkRetest(int slot);
     void SyncOne(int slot);
     void Refresh(int slot);
 
+    std::uint32_t NextSearch();
     void ApplyBodyMoves();
+    void Join();
     void Detect();
+    void SortByKey(std::vector<Contact>& list);
     void Dispatch();
     void Deliver(int slot, Collider& other, Hook hook);
-    static void CallHooks(SceneObject& object, Collider& other, Hook hook);
-
-    double BulletClock() const;
+    /// True when at least one hook ran.
+    static bool CallHooks(SceneObject& object, Collider& other, Hook hook);
 
     Engine& m_engine;
     std::unique_ptr<btDefaultCollisionConfiguration> m_config;
     std::unique_ptr<btCollisionDispatcher> m_dispatcher;
     std::unique_ptr<btDbvtBroadphase> m_broadphase;
     std::unique_ptr<btCollisionWorld> m_bullet;
-    OverlapFilter m_filter;
+    NoPairs m_noPairs;
+    SpatialGrid m_grid;
 
     std::vector<Proxy> m_proxies;
+    std::vector<Hot> m_hot;
+    std::vector<shape_tests::Geometry> m_geometry;
+    std::vector<InstanceId> m_ids;  // the colliders' instance ids: their creation order
+    // Where a slot's hooks go: its object, and its body's object when that is another one.
+    struct Target {
+        Collider* collider = nullptr;  // null: free slot
+        SceneObject* owner = nullptr;
+        SceneObject* bodyOwner = nullptr;
+        std::uint32_t serial = 0;
+    };
+    std::vector<Target> m_targets;
     std::vector<int> m_freeSlots;
     int m_liveProxies = 0;
     std::uint32_t m_nextSerial = 0;
@@ -132,17 +164,23 @@ private:
 
     std::vector<KinematicBody*> m_bodies;
 
-    std::vector<int> m_changed;   // scratch of Sync
-    std::vector<int> m_retest;    // slots with `retest` set
+    std::vector<int> m_changed;                            // scratch of Sync
+    std::vector<int> m_retest;                             // slots with kRetest set
+    std::vector<int> m_bulletStale;                        // slots with kBulletStale set
+    std::vector<std::pair<int, std::uint32_t>> m_joining;  // (slot, serial) not yet joined
+    std::vector<std::uint32_t> m_seen;  // per slot: the search that last saw it (cells repeat)
+    std::uint32_t m_search = 0;
     std::vector<Contact> m_contacts;
-    std::vector<Contact> m_previous;  // scratch: the contacts of the step before
-    std::vector<Contact> m_tested;    // scratch: pairs found overlapping by exact tests
+    std::vector<Contact> m_previous;     // scratch: the contacts of the step before
+    std::vector<Contact> m_tested;       // scratch: pairs found overlapping by exact tests
+    std::vector<Contact> m_sorted;       // scratch of the sort
     std::vector<int> m_enters, m_stays;  // indices into m_contacts
     std::vector<Contact> m_exits;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> m_exitColliders;  // beside m_exits
     std::vector<int> m_queryScratch;
 
-    double m_bulletTime = 0;  // accumulated by profiling sections
+    std::uint64_t m_shapeTicks = 0;  // profiling: exact tests of this step
+    std::uint64_t m_gjkTicks = 0;    // profiling: the GJK part of them
 };
 
 }  // namespace engine

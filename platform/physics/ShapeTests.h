@@ -4,16 +4,55 @@
 // Shapes are Bullet's convex shapes with their margins inside the authored size: a box is its
 // core box grown by the margin (edges rounded by the margin), a sphere is a point grown by its
 // radius, a capsule a segment grown by its radius. Two shapes overlap when the distance
-// between them is 0 or less, that is when the distance between their cores is at most the sum
-// of their margins; touching counts.
+// between their cores is at most the sum of their margins; touching counts.
+//
+// The tests work on a world-space summary of each shape (Geometry). Sphere and capsule pairs
+// and spheres against boxes are decided in closed form, with the same geometry Bullet's own
+// special-case algorithms use; for boxes against boxes or capsules, cheap exact accept and
+// reject tests settle nearly every case and the rest go to Bullet's GJK on the shapes.
 #include <btBulletCollisionCommon.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/math/Math.h"
 
 namespace engine::shape_tests {
 
-/// True when the two objects' shapes overlap at their current world transforms.
-bool Overlap(const btCollisionObject& a, const btCollisionObject& b);
-/// True when the object's shape overlaps the sphere (touching counts).
-bool OverlapSphere(const btVector3& center, btScalar radius, const btCollisionObject& object);
+enum class Kind : std::uint8_t { Box, Sphere, Capsule };
+
+struct Geometry {
+    Kind kind = Kind::Sphere;
+    Vec3 center;                                                  // world centre of the shape
+    Vec3 axis[3] = {Vec3::Right(), Vec3::Up(), Vec3::Forward()};  // world directions of local x, y, z
+    Vec3 half;                                                    // box: half extents of the core box
+    Vec3 a, b;                                                    // capsule: ends of the core segment
+    float radius = 0;                                             // sphere and capsule radius; box margin
+
+    /// World bounds of the shape with its margin.
+    void Bounds(Vec3& min, Vec3& max) const;
+};
+
+/// A collider's Bullet shape, read only in the rare cases left to GJK (its owner's storage is
+/// not touched otherwise).
+using ShapeRef = std::unique_ptr<btConvexShape>;
+
+/// True when the two shapes overlap; `sa` and `sb` are their Bullet shapes for the rare cases
+/// left to GJK (placed by the geometry).
+bool Overlap(const Geometry& a, const ShapeRef& sa, const Geometry& b, const ShapeRef& sb);
+/// True when the shape overlaps the sphere (touching counts).
+bool OverlapSphere(Vec3 center, float radius, const Geometry& g);
+/// Counts the pairs left to Bullet's GJK, and their time in `ticks` units when `ticks` is set
+/// (profiling; main thread).
+struct GjkCounter {
+    std::uint64_t calls = 0;
+    std::uint64_t* ticks = nullptr;
+    std::uint64_t (*clock)() = nullptr;
+};
+GjkCounter& Gjk();
+
+/// The shape's world transform as Bullet takes it.
+btTransform WorldTransform(const Geometry& g);
 
 /// Sharpens a ray hit that Bullet's convex cast reports to within a few millimetres:
 /// `distance` (along the unit `direction`) and `normal` come in as Bullet's and leave as the

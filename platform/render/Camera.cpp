@@ -69,7 +69,8 @@ Vec3 Camera::WorldToScreen(Vec3 world) const {
     float halfHeight = orthographic ? SafeOrthographicSize() : TanHalfFov() * SafeDepth(local.z);
     float halfWidth = halfHeight * Aspect();
     Vec2 screen = ScreenSize();
-    return {(local.x / halfWidth * 0.5f + 0.5f) * screen.x, (local.y / halfHeight * 0.5f + 0.5f) * screen.y, local.z};
+    return {(local.x / halfWidth * 0.5f + 0.5f) * screen.x, (local.y / halfHeight * 0.5f + 0.5f) * screen.y,
+            local.z};
 }
 
 Vec3 Camera::ScreenToWorld(Vec3 screen) const {
@@ -88,7 +89,8 @@ Ray Camera::ScreenPointRay(Vec2 screen) const {
     Vec3 origin = ScreenToWorld({screen.x, screen.y, nearPlane});
     Vec3 direction = orthographic ? t.Forward() : (origin - t.Position()).Normalized();
     // A zero near plane puts the point on the camera: aim through the far side instead.
-    if (direction == Vec3{}) direction = (ScreenToWorld({screen.x, screen.y, 1.0f}) - t.Position()).Normalized();
+    if (direction == Vec3{})
+        direction = (ScreenToWorld({screen.x, screen.y, 1.0f}) - t.Position()).Normalized();
     return {origin, direction};
 }
 

@@ -56,7 +56,7 @@ public:
     float orthographicSize = 5.0f;  // half the view height, world units (orthographic)
     float nearPlane = 0.3f;         // distance in front of the camera, world units
     float farPlane = 1000.0f;
-    bool isMain = false;            // preferred as the main camera
+    bool isMain = false;  // preferred as the main camera
 
     /// The main camera of the current engine's world: the first active and enabled camera
     /// marked `isMain`, else the first active and enabled camera (scene order); null if none.

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
 #include "support/TestWorld.h"
 #include "toolkit/ExtensionMethods.h"
 
@@ -75,6 +79,127 @@ TEST_F(ExtensionMethodsTest, ScreenPointEdgeClampProjectsOntoTheInsetBorder) {
     EXPECT_NEAR(r.x, 700, 0.01f);
     EXPECT_NEAR(r.y, 450, 0.01f);
     EXPECT_NEAR(angle, 45, 0.001f);
+}
+
+TEST_F(ExtensionMethodsTest, ScreenPointEdgeClampReadsTheScreenSizeOfTheInputModule) {
+    Input& input = Input::Of(w.engine);
+    input.SetScreenSize(1000, 500);
+    float angle = 0;
+    Vec2 r = ExtensionMethods::ScreenPointEdgeClamp({900, 250}, {50, 50}, angle);
+    EXPECT_NEAR(r.x, 950, 0.01f);
+    EXPECT_NEAR(r.y, 250, 0.01f);
+    EXPECT_NEAR(angle, 90, 0.001f);
+    // A portrait screen reported by the backend from the next frame on.
+    input.Scripted().SetScreenSize(500, 1000);
+    w.Step();
+    r = ExtensionMethods::ScreenPointEdgeClamp({250, 900}, {20, 40}, angle);
+    EXPECT_NEAR(r.x, 250, 0.01f);
+    EXPECT_NEAR(r.y, 960, 0.01f);
+    EXPECT_NEAR(angle, 0, 0.001f);
+}
+
+TEST(ExtensionMethodsWithoutAnEngine, ScreenPointEdgeClampLogsAndKeepsThePoint) {
+    ASSERT_EQ(Engine::TryGet(), nullptr);
+    LogCapture capture;
+    capture.SetEcho(false);
+    float angle = 33;
+    EXPECT_EQ(ExtensionMethods::ScreenPointEdgeClamp({900, 250}, {50, 50}, angle), (Vec2{900, 250}));
+    EXPECT_EQ(angle, 0);
+    EXPECT_EQ(capture.Count(LogLevel::Error, ExtensionMethods::kNoEngineScreenError), 1);
+}
+
+namespace {
+class IsInViewTest : public ExtensionMethodsTest {
+protected:
+    void SetUp() override { Camera::SetScreenSize({1280, 720}); }
+    void TearDown() override { Camera::SetScreenSize({1280, 720}); }
+
+    Camera& MakeCamera(Vec3 position, Vec3 euler, bool orthographic = false) {
+        SceneObject& o = w.World().CreateObject("camera");
+        o.GetTransform().SetPositionAndRotation(position, Quat::Euler(euler));
+        Camera& c = o.AddComponent<Camera>();
+        c.orthographic = orthographic;
+        c.fieldOfView = 90;      // at distance d the view is 2d high and 2d × 16/9 wide
+        c.orthographicSize = 5;  // 10 high, 17.78 wide
+        c.nearPlane = 0.5f;
+        c.farPlane = 100;
+        return c;
+    }
+
+    struct Case {
+        const char* name;
+        Vec3 point;
+        bool inView;
+    };
+};
+}  // namespace
+
+TEST_F(IsInViewTest, APerspectiveCameraSeesThePointsInsideItsFrustum) {
+    const Camera& cam = MakeCamera({0, 0, 0}, {0, 0, 0});
+    const float halfWidth = 10 * 16.0f / 9;  // at distance 10
+    const std::vector<Case> cases = {
+        {"straight ahead", {0, 0, 10}, true},
+        {"on the near plane", {0, 0, 0.5f}, true},
+        {"before the near plane", {0, 0, 0.49f}, false},
+        {"on the far plane", {0, 0, 100}, true},
+        {"past the far plane", {0, 0, 100.1f}, false},
+        {"behind the camera", {0, 0, -10}, false},
+        {"just below the top edge", {0, 9.9f, 10}, true},
+        {"just above the top edge", {0, 10.1f, 10}, false},
+        {"just above the bottom edge", {0, -9.9f, 10}, true},
+        {"just inside the right edge", {halfWidth - 0.1f, 0, 10}, true},
+        {"just outside the right edge", {halfWidth + 0.1f, 0, 10}, false},
+        {"just outside the left edge", {-halfWidth - 0.1f, 0, 10}, false},
+        {"near a corner, inside", {halfWidth - 0.1f, 9.9f, 10}, true},
+        {"not a number", {std::nanf(""), 0, 10}, false},
+        {"infinitely far", {0, 0, INFINITY}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExtensionMethods::IsInView(cam, c.point), c.inView) << c.name;
+}
+
+TEST_F(IsInViewTest, AnOrthographicCameraSeesABox) {
+    const Camera& cam = MakeCamera({0, 0, -10}, {0, 0, 0}, true);
+    const std::vector<Case> cases = {
+        {"ahead", {0, 0, 0}, true},
+        {"far off to the side at the same height, inside the box", {8.8f, 4.9f, 50}, true},
+        {"above the box", {0, 5.1f, 50}, false},
+        {"right of the box", {8.9f, 0, 50}, false},
+        {"behind the near plane", {0, 0, -9.6f}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExtensionMethods::IsInView(cam, c.point), c.inView) << c.name;
+}
+
+TEST_F(IsInViewTest, TheFrustumFollowsTheCamerasPlacement) {
+    const Camera& cam = MakeCamera({5, 20, 3}, {90, 30, 0});  // looking down
+    const Transform& t = cam.GetTransform();
+    EXPECT_TRUE(ExtensionMethods::IsInView(cam, t.Position() + t.Forward() * 10));
+    EXPECT_TRUE(ExtensionMethods::IsInView(cam, t.Position() + t.Forward() * 10 + t.Up() * 9.9f));
+    EXPECT_FALSE(ExtensionMethods::IsInView(cam, t.Position() + t.Forward() * 10 + t.Up() * 10.1f));
+    EXPECT_FALSE(ExtensionMethods::IsInView(cam, t.Position() - t.Forward() * 10));
+    EXPECT_FALSE(ExtensionMethods::IsInView(cam, {5, 30, 3}));  // above it
+}
+
+TEST_F(IsInViewTest, ABrokenOrMissingCameraSeesNothing) {
+    EXPECT_FALSE(ExtensionMethods::IsInView(nullptr, {0, 0, 10}));
+    Camera& broken = MakeCamera({0, 0, 0}, {0, 0, 0});
+    broken.GetTransform().SetPosition({std::nanf(""), 0, 0});
+    EXPECT_FALSE(ExtensionMethods::IsInView(broken, {0, 0, 10}));
+    Camera& inverted = MakeCamera({0, 0, 0}, {0, 0, 0});
+    inverted.nearPlane = 50;
+    inverted.farPlane = 10;
+    EXPECT_FALSE(ExtensionMethods::IsInView(inverted, {0, 0, 20}));
+    EXPECT_TRUE(capture.Lines().empty());
+}
+
+TEST_F(ExtensionMethodsTest, SetColorReplacesOnlyTheGivenComponentsOfASpriteRenderer) {
+    SpriteRenderer& r = w.World().CreateObject("sprite").AddComponent<SpriteRenderer>();
+    r.color = Color{0.1f, 0.2f, 0.3f, 0.4f};
+    ExtensionMethods::SetColor(r, {}, {}, {}, 0.0f);
+    EXPECT_EQ(r.color, (Color{0.1f, 0.2f, 0.3f, 0}));
+    ExtensionMethods::SetColor(r, 1.0f, {}, 0.5f);
+    EXPECT_EQ(r.color, (Color{1, 0.2f, 0.5f, 0}));
+    ExtensionMethods::SetColor(r);
+    EXPECT_EQ(r.color, (Color{1, 0.2f, 0.5f, 0}));
 }
 
 TEST_F(ExtensionMethodsTest, WeightedPickFollowsTheWeightsAndNeverPicksAZeroWeight) {

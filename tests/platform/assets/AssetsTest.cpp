@@ -211,4 +211,13 @@ TEST(EngineAssetFiles, ClipsTexturesSpritesAndMixersLoadFromTheirFiles) {
     ASSERT_NE(mixer, nullptr);
     EXPECT_EQ(mixer->FindMatchingGroups("Master/SFX").size(), 1u);
     EXPECT_TRUE(mixer->SetFloat("sfxVolume", -80));
+    EXPECT_EQ(store.LoadAsset("media/not_a_font.ttf"), nullptr);
+    ASSERT_FALSE(store.ErrorsOf("media/not_a_font.ttf").empty());
+}
+
+TEST(EngineAssetFiles, TheShippedFontLoadsThroughTheStore) {
+    TestWorld w;
+    AssetStore& store = w.engine.Module<AssetStore>();
+    store.SetRoot(DefaultAssetRoot());
+    EXPECT_NE(store.LoadAsset("fonts/DejaVuSans.ttf"), nullptr);
 }

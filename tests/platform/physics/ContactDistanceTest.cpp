@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "PhysicsProbe.h"
 
 using namespace engine;
@@ -77,12 +79,45 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         ContactCase{"RotatedBoxFaceSphere",
                     [](PhysicsFixture& f, float g) {
-                        SceneObject& box = f.Box("a", {0, 0, 0}, {2, 2, 2}, false);
-                        box.GetTransform().SetRotation(Quat::Euler(0, 45, 0));
+                        SceneObject& box = f.Box("a", {0, 0, 0}, {2, 2, 4}, false);
+                        box.GetTransform().SetRotation(Quat::Euler(0, 30, 0));
                         box.AddComponent<Probe>();
-                        Vec3 normal = Quat::Euler(0, 45, 0) * Vec3::Right();
+                        Vec3 normal = Quat::Euler(0, 30, 0) * Vec3::Right();
                         f.Sphere("b", normal * (1.5f + g), 0.5f, false);
                     }},
+        ContactCase{"RotatedBoxesFaceToFace",
+                    [](PhysicsFixture& f, float g) {
+                        Quat turn = Quat::Euler(20, 30, 10);
+                        SceneObject& a = f.Box("a", {0, 0, 0}, {2, 2, 4}, false);
+                        a.GetTransform().SetRotation(turn);
+                        a.AddComponent<Probe>();
+                        SceneObject& b = f.Box("b", turn * Vec3{1.5f + g, 0.3f, 0.5f}, {1, 1, 1}, false);
+                        b.GetTransform().SetRotation(turn);
+                    }},
+        ContactCase{"TiltedCapsuleEndOnBox",
+                    [](PhysicsFixture& f, float g) {
+                        f.Box("a", {0, 0, 0}, {4, 1, 4}, false).AddComponent<Probe>();
+                        SceneObject& c = f.Object("b", {0, 0, 0});
+                        AddCapsule(c, 0.25f, 2, CapsuleAxis::Y);
+                        c.GetTransform().SetRotation(Quat::Euler(0, 0, 30));
+                        // The lower cap's centre sits 0.25 + g above the top face.
+                        Vec3 down = Quat::Euler(0, 0, 30) * Vec3::Down();
+                        c.GetTransform().SetPosition(Vec3{0.5f, 0.5f + 0.25f + g, 0} - down * 0.75f);
+                    }},
+        ContactCase{
+            "CapsulePassingABoxEdge",
+            [](PhysicsFixture& f, float g) {
+                // A long capsule crossing the box's top edge at right angles to the
+                // diagonal: its ends are far from the box, its middle is near the edge.
+                f.Box("a", {0, 0, 0}, {2, 2, 2}, false).AddComponent<Probe>();
+                SceneObject& c = f.Object("b", {0, 0, 0});
+                AddCapsule(c, 0.25f, 8, CapsuleAxis::X);
+                c.GetTransform().SetRotation(
+                    Quat::FromToRotation(Vec3::Right(), Vec3{1, -1, 0}.Normalized()));
+                const float margin = 0.04f;  // the box's rounded edge
+                Vec3 coreEdge{1 - margin, 1 - margin, 0};
+                c.GetTransform().SetPosition(coreEdge + Vec3{1, 1, 0}.Normalized() * (0.25f + margin + g));
+            }},
         ContactCase{"ScaledSphereScaledBox",
                     [](PhysicsFixture& f, float g) {
                         SceneObject& box = f.Box("a", {0, 0, 0}, {1, 1, 1}, false);

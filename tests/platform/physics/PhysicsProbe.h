@@ -40,7 +40,8 @@ public:
     engine::Physics& Physics() { return world.engine.Module<engine::Physics>(); }
     void Step(int frames = 1) { world.Step(frames); }
 
-    engine::SceneObject& Object(const std::string& name, engine::Vec3 position, engine::SceneObject* parent = nullptr) {
+    engine::SceneObject& Object(const std::string& name, engine::Vec3 position,
+                                engine::SceneObject* parent = nullptr) {
         engine::SceneObject& o = World().CreateObject(name, parent ? &parent->GetTransform() : nullptr);
         o.GetTransform().SetPosition(position);
         return o;

@@ -46,7 +46,8 @@ TEST_F(RayCast, StopsAtTheMaximumDistanceAndHasNoLimitByDefault) {
     EXPECT_EQ(FirstHit(8.9f, kAllLayers, QueryTriggers::Ignore), "none");
     EXPECT_EQ(FirstHit(9.1f, kAllLayers, QueryTriggers::Ignore), "box");
     EXPECT_EQ(FirstHit(std::numeric_limits<float>::infinity(), LayerBit(1)), "far");
-    auto far = Physics().CastRay({{0, 0, -5000}, {0, 0, 1}}, std::numeric_limits<float>::infinity(), LayerBit(1));
+    auto far =
+        Physics().CastRay({{0, 0, -5000}, {0, 0, 1}}, std::numeric_limits<float>::infinity(), LayerBit(1));
     ASSERT_TRUE(far);
     EXPECT_NEAR(far->distance, 5019, 1e-1f);
 }
@@ -82,7 +83,8 @@ protected:
     std::vector<std::string> Names(Vec3 center, float radius, LayerMask layers = kAllLayers,
                                    QueryTriggers triggers = QueryTriggers::Include) {
         std::vector<std::string> names;
-        for (Collider* c : Physics().OverlapSphere(center, radius, layers, triggers)) names.push_back(c->Owner().GetName());
+        for (Collider* c : Physics().OverlapSphere(center, radius, layers, triggers))
+            names.push_back(c->Owner().GetName());
         return names;
     }
 };

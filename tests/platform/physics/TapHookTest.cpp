@@ -42,7 +42,7 @@ TEST_F(TapHook, APressAndReleaseOnTheSameColliderTapsThatObjectsComponents) {
     EXPECT_EQ(Probe::Take(), Journal{});
     Frame(tower, false, true);
     EXPECT_EQ(Probe::Take(), (Journal{"tower:tap"}));  // not its child
-    Frame(tower, true, true);                           // both in one frame
+    Frame(tower, true, true);                          // both in one frame
     EXPECT_EQ(Probe::Take(), (Journal{"tower:tap"}));
 }
 

@@ -23,7 +23,8 @@ TEST_F(TriggerHooks, EnterStayAndExitFollowTheOverlapStepByStep) {
     Step();
     EXPECT_EQ(Probe::Take(), (Journal{"tile:enter:ball", "ball:enter:tile"}));
     Step(2);
-    EXPECT_EQ(Probe::Take(), (Journal{"tile:stay:ball", "ball:stay:tile", "tile:stay:ball", "ball:stay:tile"}));
+    EXPECT_EQ(Probe::Take(),
+              (Journal{"tile:stay:ball", "ball:stay:tile", "tile:stay:ball", "ball:stay:tile"}));
 
     ball.GetTransform().SetPosition({1.6f, 0, 0});
     Step();
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         LeaveCase{"DestroyObject", true, [](World& w, SceneObject& b) { w.Destroy(b); }},
         LeaveCase{"DestroyCollider", true,
                   [](World& w, SceneObject& b) { w.Destroy(*b.GetComponent<SphereCollider>()); }},
-        LeaveCase{"DestroyParent", true, [](World& w, SceneObject& b) { w.Destroy(b.GetTransform().Parent()->Owner()); }},
+        LeaveCase{"DestroyParent", true,
+                  [](World& w, SceneObject& b) { w.Destroy(b.GetTransform().Parent()->Owner()); }},
         LeaveCase{"SwitchColliderOff", false,
                   [](World&, SceneObject& b) { b.GetComponent<SphereCollider>()->SetEnabled(false); }},
         LeaveCase{"DeactivateObject", false, [](World&, SceneObject& b) { b.SetActive(false); }},
@@ -206,6 +208,41 @@ TEST_F(TriggerHooks, TheWholeStepIsDeterministic) {
     Journal first = run();
     EXPECT_GT(first.size(), 100u);
     EXPECT_EQ(run(), first);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TriggerHooks, ClonesCarryTheCollidersRegisteredFieldsAndTakePart) {
+    SceneObject& t = World().CreateTemplate("enemy");
+    t.AddComponent<KinematicBody>();
+    auto& capsule = t.AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.25f);
+    capsule.SetHeight(3);
+    capsule.SetAxis(CapsuleAxis::Z);
+    capsule.SetCenter({0, 1, 0});
+    SceneObject& sensor = World().CreateObject("sensor", &t.GetTransform());
+    auto& sphere = sensor.AddComponent<SphereCollider>();
+    sphere.SetRadius(0.75f);
+    sphere.SetTrigger(true);
+    sensor.AddComponent<Probe>();
+    EXPECT_FALSE(sphere.IsRegistered());  // templates never take part
+
+    Box("tile", {10, 0, 0}, {2, 2, 2}, true);
+    SceneObject& clone = World().Clone(t, Vec3{10, 0, 0}, Quat::Identity());
+    auto* c = clone.GetComponent<CapsuleCollider>();
+    EXPECT_EQ(c->Radius(), 0.25f);
+    EXPECT_EQ(c->Height(), 3);
+    EXPECT_EQ(c->Axis(), CapsuleAxis::Z);
+    EXPECT_EQ(c->Center(), (Vec3{0, 1, 0}));
+    auto* s = clone.GetTransform().GetChild(0)->Owner().GetComponent<SphereCollider>();
+    EXPECT_TRUE(s->IsTrigger());
+    EXPECT_EQ(s->Radius(), 0.75f);
+    EXPECT_TRUE(s->IsRegistered());
+    Step();
+    EXPECT_EQ(s->Body(), clone.GetComponent<KinematicBody>());
+    EXPECT_EQ(Probe::Take(), (Journal{"sensor:enter:tile"}));
 }
 
 }  // namespace

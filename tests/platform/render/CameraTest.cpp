@@ -91,7 +91,8 @@ TEST_F(CameraTest, APointBehindTheCameraFailsEveryNearPlaneTest) {
         EXPECT_FALSE(f.Contains(behind));
         EXPECT_LT(cam.WorldToScreen(behind).z, 0);
         // Also just behind the near plane, in front of the camera.
-        const Vec3 inside = cam.GetTransform().Position() + cam.GetTransform().Forward() * (cam.nearPlane * 0.5f);
+        const Vec3 inside =
+            cam.GetTransform().Position() + cam.GetTransform().Forward() * (cam.nearPlane * 0.5f);
         EXPECT_LT(f[FrustumPlane::Near].SignedDistance(inside), 0);
         EXPECT_FALSE(f.Contains(inside));
     }

@@ -1,0 +1,242 @@
+// Physics benchmarks.
+//
+// BM_PhysicsStep/N: N kinematic enemies (a solid capsule on the body, a small trigger sphere on
+// a child that notes the tiles it enters) walk straight lines at 2 to 4 units per second over a
+// 25 x 20 grid of 4 x 4 static trigger boxes (500 path tiles, faces touching), turning back at
+// the edges; 200 turrets each run a sphere query of radius 4 per step and pick the first enemy
+// in it. One frame is one physics step of 0.02 s. Reported per step (medians over the run):
+//   step_us         the whole frame: walkers' and turrets' physics hooks plus the physics step
+//   module_us       Physics::PhysicsStep alone, split into moves_us, sync_us (collider
+//                   updates), detect_us (pair search, exact tests, events) and dispatch_us
+//   shape_tests_us  the exact tests within detect_us; bullet_us the part left to Bullet's GJK
+//   queries_us      the 200 sphere queries
+//   first_ray_us    one ray cast after 20 more steps (it brings Bullet's objects up to date)
+// The module figures come from a second pass with the module's profiling timers on, which add
+// a little overhead of their own; step_us is measured with them off.
+//
+// BM_Raycast/N: one ray cast at a time among N colliders (spheres and boxes scattered over a
+// 100 x 100 area), rays from random points above the area aimed at random points on it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "platform/physics/Physics.h"
+
+using namespace engine;
+
+namespace {
+
+double NowMicros() {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+constexpr float kTile = 4.0f;
+constexpr int kTilesX = 25, kTilesZ = 20;
+
+class BenchTile : public Component {
+    ENGINE_COMPONENT(BenchTile, Component)
+};
+ENGINE_DEFINE_TYPE(BenchTile)
+
+class BenchWalker : public Component {
+    ENGINE_COMPONENT(BenchWalker, Component)
+public:
+    Vec3 velocity;
+    void OnStart() override { m_body = GetComponent<KinematicBody>(); }
+    void OnPhysics() override {
+        Vec3 p = m_body->Position();
+        const float maxX = kTilesX * kTile, maxZ = kTilesZ * kTile;
+        if ((p.x < 0.5f && velocity.x < 0) || (p.x > maxX - 0.5f && velocity.x > 0)) velocity.x = -velocity.x;
+        if ((p.z < 0.5f && velocity.z < 0) || (p.z > maxZ - 0.5f && velocity.z > 0)) velocity.z = -velocity.z;
+        m_body->MoveTo(p + velocity * Owner().GetWorld().GetEngine().GetTime().Delta());
+    }
+
+private:
+    KinematicBody* m_body = nullptr;
+};
+ENGINE_DEFINE_TYPE(BenchWalker)
+
+class BenchNavigator : public Component {
+    ENGINE_COMPONENT(BenchNavigator, Component)
+public:
+    int tilesEntered = 0;
+    void OnTriggerEnter(Collider& other) override {
+        if (other.GetComponent<BenchTile>()) ++tilesEntered;
+    }
+};
+ENGINE_DEFINE_TYPE(BenchNavigator)
+
+double g_queryMicros = 0;
+
+class BenchTurret : public Component {
+    ENGINE_COMPONENT(BenchTurret, Component)
+public:
+    Ref<SceneObject> target;
+    void OnPhysics() override {
+        double t0 = NowMicros();
+        Physics::Get().OverlapSphere(GetTransform().Position(), 4.0f, m_found);
+        g_queryMicros += NowMicros() - t0;
+        target = nullptr;
+        for (Collider* c : m_found) {
+            if (c->GetComponent<BenchWalker>()) {
+                target = &c->Owner();
+                break;
+            }
+        }
+    }
+
+private:
+    std::vector<Collider*> m_found;
+};
+ENGINE_DEFINE_TYPE(BenchTurret)
+
+void BuildMatch(Engine& engine, int enemies) {
+    World& world = engine.GetWorld();
+    Random random(7);
+    for (int x = 0; x < kTilesX; ++x) {
+        for (int z = 0; z < kTilesZ; ++z) {
+            SceneObject& tile = world.CreateObject("tile");
+            tile.GetTransform().SetPosition({(x + 0.5f) * kTile, 0.5f, (z + 0.5f) * kTile});
+            tile.AddComponent<BenchTile>();
+            auto& box = tile.AddComponent<BoxCollider>();
+            box.SetSize({kTile, 1, kTile});
+            box.SetTrigger(true);
+        }
+    }
+    SceneObject& enemyTemplate = world.CreateTemplate("enemy");
+    enemyTemplate.AddComponent<KinematicBody>();
+    auto& capsule = enemyTemplate.AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.3f);
+    capsule.SetHeight(1.6f);
+    capsule.SetCenter({0, 0.8f, 0});
+    enemyTemplate.AddComponent<BenchWalker>();
+    SceneObject& sensor = world.CreateObject("sensor", &enemyTemplate.GetTransform());
+    sensor.GetTransform().SetLocalPosition({0, 0.3f, 0});
+    auto& sphere = sensor.AddComponent<SphereCollider>();
+    sphere.SetRadius(0.2f);
+    sphere.SetTrigger(true);
+    sensor.AddComponent<BenchNavigator>();
+    for (int i = 0; i < enemies; ++i) {
+        Vec3 at{random.Range(1.0f, kTilesX * kTile - 1), 0, random.Range(1.0f, kTilesZ * kTile - 1)};
+        SceneObject& e = world.Clone(enemyTemplate, at, Quat::Identity());
+        float angle = random.Range(0.0f, 2 * math::kPi), speed = random.Range(2.0f, 4.0f);
+        e.GetComponent<BenchWalker>()->velocity = Vec3{std::cos(angle), 0, std::sin(angle)} * speed;
+    }
+    for (int i = 0; i < 200; ++i) {
+        SceneObject& t = world.CreateObject("turret");
+        t.GetTransform().SetPosition(
+            {random.Range(0.0f, kTilesX * kTile), 0.5f, random.Range(0.0f, kTilesZ * kTile)});
+        t.AddComponent<BenchTurret>();
+    }
+}
+
+void BM_PhysicsStep(benchmark::State& state) {
+    const int enemies = static_cast<int>(state.range(0));
+    Engine engine(EngineConfig{0.02f, 1, true});
+    BuildMatch(engine, enemies);
+    Physics& physics = Physics::Get();
+    engine.RunFrames(50);  // starts, first overlaps, a settled broadphase
+
+    std::vector<double> steps;
+    for (auto _ : state) {
+        double t0 = NowMicros();
+        engine.RunFrame();
+        steps.push_back(NowMicros() - t0);
+    }
+
+    // A second pass with the module's own timers for the breakdown.
+    physics.SetProfiling(true);
+    std::vector<double> module, bullet, queries, tests, pairs, moved, touching, sync, detect, dispatch, moves,
+        updates, shapes, gjk;
+    for (int i = 0; i < 200; ++i) {
+        g_queryMicros = 0;
+        engine.RunFrame();
+        const PhysicsStepStats& s = physics.LastStepStats();
+        module.push_back(s.stepMicros);
+        bullet.push_back(s.bulletMicros);
+        queries.push_back(g_queryMicros);
+        tests.push_back(s.exactTests);
+        pairs.push_back(s.candidatePairs);
+        moved.push_back(s.movedColliders);
+        touching.push_back(s.touchingPairs);
+        sync.push_back(s.syncMicros);
+        detect.push_back(s.detectMicros);
+        dispatch.push_back(s.dispatchMicros);
+        moves.push_back(s.moveMicros);
+        updates.push_back(s.broadphaseUpdates);
+        shapes.push_back(s.shapeTestMicros);
+        gjk.push_back(s.gjkTests);
+    }
+    physics.SetProfiling(false);
+    // The first ray after many steps brings every moved collider's Bullet object up to date.
+    engine.RunFrames(20);
+    double r0 = NowMicros();
+    benchmark::DoNotOptimize(physics.CastRay({{50, 30, 40}, {0, -1, 0}}));
+    state.counters["first_ray_us"] = NowMicros() - r0;
+    state.counters["step_us"] = Median(steps);
+    state.counters["module_us"] = Median(module);
+    state.counters["bullet_us"] = Median(bullet);
+    state.counters["queries_us"] = Median(queries);
+    state.counters["exact_tests"] = Median(tests);
+    state.counters["neighbours"] = Median(pairs);
+    state.counters["moved"] = Median(moved);
+    state.counters["touching"] = Median(touching);
+    state.counters["moves_us"] = Median(moves);
+    state.counters["sync_us"] = Median(sync);
+    state.counters["detect_us"] = Median(detect);
+    state.counters["dispatch_us"] = Median(dispatch);
+    state.counters["cell_moves"] = Median(updates);
+    state.counters["shape_tests_us"] = Median(shapes);
+    state.counters["gjk_tests"] = Median(gjk);
+}
+BENCHMARK(BM_PhysicsStep)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_Raycast(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Engine engine(EngineConfig{0.02f, 1, true});
+    World& world = engine.GetWorld();
+    Random random(11);
+    for (int i = 0; i < count; ++i) {
+        SceneObject& o = world.CreateObject("c");
+        o.GetTransform().SetPosition(
+            {random.Range(0.0f, 100.0f), random.Range(0.0f, 3.0f), random.Range(0.0f, 100.0f)});
+        if (i % 2) {
+            o.AddComponent<SphereCollider>().SetRadius(random.Range(0.3f, 1.0f));
+        } else {
+            o.AddComponent<BoxCollider>().SetSize(
+                {random.Range(0.5f, 2.0f), random.Range(0.5f, 2.0f), random.Range(0.5f, 2.0f)});
+        }
+    }
+    engine.RunFrames(2);
+    Physics& physics = Physics::Get();
+    std::vector<Ray> rays;
+    for (int i = 0; i < 1024; ++i) {
+        Vec3 from{random.Range(0.0f, 100.0f), 30, random.Range(0.0f, 100.0f)};
+        Vec3 to{random.Range(0.0f, 100.0f), 0, random.Range(0.0f, 100.0f)};
+        rays.push_back({from, (to - from).Normalized()});
+    }
+    std::size_t i = 0;
+    int hits = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        double t0 = NowMicros();
+        auto hit = physics.CastRay(rays[i++ & 1023]);
+        times.push_back(NowMicros() - t0);
+        hits += hit ? 1 : 0;
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["median_us"] = Median(times);
+    state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(std::max<std::size_t>(i, 1));
+}
+BENCHMARK(BM_Raycast)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "platform/physics/SpatialGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr int kCoordLimit = (1 << 30) - 1;  // 31 bits per axis in a key
+
+int CellCoord(float v) {
+    if (!std::isfinite(v)) return v > 0 ? kCoordLimit : -kCoordLimit;
+    float c = std::floor(v * (1.0f / SpatialGrid::kCellSize));
+    if (c > static_cast<float>(kCoordLimit)) return kCoordLimit;
+    if (c < static_cast<float>(-kCoordLimit)) return -kCoordLimit;
+    return static_cast<int>(c);
+}
+
+void EraseSlot(std::vector<int>& list, int slot) {
+    auto it = std::find(list.begin(), list.end(), slot);
+    if (it == list.end()) return;
+    *it = list.back();
+    list.pop_back();
+}
+
+bool Inside(const SpatialGrid::Range& r, int x, int z) {
+    return x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1;
+}
+
+// Fibonacci hashing: the top bits of the product mix every bit of the key.
+std::size_t Slot(std::uint64_t key, int bits) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+}  // namespace
+
+SpatialGrid::Range SpatialGrid::RangeOf(Vec3 min, Vec3 max) const {
+    if (!(min.y <= max.y)) return Range{};
+    Range r{CellCoord(min.x), CellCoord(min.z), CellCoord(max.x), CellCoord(max.z)};
+    if (r.x1 < r.x0 || r.z1 < r.z0 || r.Count() > kMaxCells) return Range{};
+    return r;
+}
+
+std::uint64_t SpatialGrid::Key(int x, int z) {
+    auto part = [](int v) { return static_cast<std::uint64_t>(v + kCoordLimit + 1) & 0x7FFFFFFFu; };
+    return ((part(x) << 31) | part(z)) + 1;
+}
+
+int SpatialGrid::Find(std::uint64_t key) const {
+    if (m_keys.empty()) return -1;
+    const std::size_t mask = m_keys.size() - 1;
+    for (std::size_t i = Slot(key, m_bits);; i = (i + 1) & mask) {
+        if (m_keys[i] == key) return m_cellOf[i];
+        if (m_keys[i] == 0) return -1;
+    }
+}
+
+int SpatialGrid::FindOrAdd(std::uint64_t key) {
+    if ((m_used + 1) * 2 > m_keys.size()) Grow();
+    const std::size_t mask = m_keys.size() - 1;
+    for (std::size_t i = Slot(key, m_bits);; i = (i + 1) & mask) {
+        if (m_keys[i] == key) return m_cellOf[i];
+        if (m_keys[i] == 0) {
+            m_keys[i] = key;
+            m_cellOf[i] = static_cast<int>(m_cells.size());
+            m_cells.emplace_back();
+            ++m_used;
+            return m_cellOf[i];
+        }
+    }
+}
+
+void SpatialGrid::Grow() {
+    std::vector<std::uint64_t> keys(std::max<std::size_t>(64, m_keys.size() * 2), 0);
+    std::vector<int> cells(keys.size(), -1);
+    int bits = 0;
+    while ((std::size_t{1} << bits) < keys.size()) ++bits;
+    const std::size_t mask = keys.size() - 1;
+    for (std::size_t j = 0; j < m_keys.size(); ++j) {
+        if (m_keys[j] == 0) continue;
+        std::size_t i = Slot(m_keys[j], bits);
+        while (keys[i] != 0) i = (i + 1) & mask;
+        keys[i] = m_keys[j];
+        cells[i] = m_cellOf[j];
+    }
+    m_keys.swap(keys);
+    m_cellOf.swap(cells);
+    m_bits = bits;
+}
+
+void SpatialGrid::Insert(int slot, const Range& r) {
+    if (r.Count() <= 0) {
+        m_large.push_back(slot);
+        return;
+    }
+    for (int x = r.x0; x <= r.x1; ++x)
+        for (int z = r.z0; z <= r.z1; ++z)
+            m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))].push_back(slot);
+}
+
+void SpatialGrid::Remove(int slot, const Range& r) {
+    if (r.Count() <= 0) {
+        EraseSlot(m_large, slot);
+        return;
+    }
+    for (int x = r.x0; x <= r.x1; ++x)
+        for (int z = r.z0; z <= r.z1; ++z) {
+            int cell = Find(Key(x, z));
+            if (cell >= 0) EraseSlot(m_cells[static_cast<std::size_t>(cell)], slot);
+        }
+}
+
+void SpatialGrid::Move(int slot, const Range& from, const Range& to) {
+    if (from == to) return;
+    if (from.Count() <= 0 || to.Count() <= 0) {
+        Remove(slot, from);
+        Insert(slot, to);
+        return;
+    }
+    for (int x = from.x0; x <= from.x1; ++x)
+        for (int z = from.z0; z <= from.z1; ++z) {
+            if (Inside(to, x, z)) continue;
+            int cell = Find(Key(x, z));
+            if (cell >= 0) EraseSlot(m_cells[static_cast<std::size_t>(cell)], slot);
+        }
+    for (int x = to.x0; x <= to.x1; ++x)
+        for (int z = to.z0; z <= to.z1; ++z)
+            if (!Inside(from, x, z)) m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))].push_back(slot);
+}
+
+}  // namespace engine

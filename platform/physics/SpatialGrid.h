@@ -1,0 +1,65 @@
+#pragma once
+// Internal to the physics module: a hashed uniform grid of collider slots, the broadphase of
+// the overlap pass and of sphere queries.
+//
+// The cells are columns over the ground plane (x and z; y is not binned), since the game's
+// worlds are flat maps: tall colliders and queries then touch few cells.
+// Each collider sits in every cell its bounds touch. Moving within its cells costs nothing;
+// crossing into others moves it between cell lists. Colliders that would cover more than
+// kMaxCells cells are kept in a separate list of large ones instead, which every search also
+// looks at. Cells are never freed (an emptied cell is reused when something comes back).
+#include <cstdint>
+#include <vector>
+
+#include "platform/math/Math.h"
+
+namespace engine {
+
+class SpatialGrid {
+public:
+    struct Range {
+        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // inclusive; empty by default
+        bool operator==(const Range&) const = default;
+        long long Count() const { return static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1); }
+    };
+
+    static constexpr float kCellSize = 2.0f;
+    static constexpr long long kMaxCells = 64;
+
+    /// The cells touched by the bounds; an empty range for bounds too large to bin.
+    Range RangeOf(Vec3 min, Vec3 max) const;
+
+    void Insert(int slot, const Range& r);
+    void Remove(int slot, const Range& r);
+    /// Moves a slot from the cells of `from` to those of `to` (either may be empty: large).
+    void Move(int slot, const Range& from, const Range& to);
+
+    /// Calls visit(slot, cellX, cellZ) for every slot of every existing cell of `r`.
+    template <class F>
+    void ForEach(const Range& r, F&& visit) const {
+        for (int x = r.x0; x <= r.x1; ++x)
+            for (int z = r.z0; z <= r.z1; ++z) {
+                int cell = Find(Key(x, z));
+                if (cell < 0) continue;
+                for (int slot : m_cells[static_cast<std::size_t>(cell)]) visit(slot, x, z);
+            }
+    }
+    /// Slots too large to bin.
+    const std::vector<int>& Large() const { return m_large; }
+
+private:
+    static std::uint64_t Key(int x, int z);
+    int Find(std::uint64_t key) const;
+    int FindOrAdd(std::uint64_t key);
+    void Grow();
+
+    // Open addressing, linear probing; key 0 marks an empty entry (keys are stored plus one).
+    std::vector<std::uint64_t> m_keys;
+    std::vector<int> m_cellOf;
+    std::size_t m_used = 0;
+    int m_bits = 0;  // log2 of the table size
+    std::vector<std::vector<int>> m_cells;
+    std::vector<int> m_large;
+};
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/assets/Assets.h"
+
+namespace {
+
+std::filesystem::path Data(const char* sub) {
+    return std::filesystem::path(TOLLKEEP_TEST_DATA) / "game" / "match" / sub;
+}
+
+/// The findings about levels and the match scene (the enemy module's rules may report on the
+/// minimal enemy templates).
+std::vector<std::string> MatchFindings(const char* sub) {
+    std::vector<std::string> out;
+    for (const engine::CheckFinding& f : engine::CheckAssets(Data(sub)))
+        if (f.file.rfind("templates/", 0) != 0) out.push_back(f.ToString());
+    return out;
+}
+
+bool Has(const std::vector<std::string>& findings, const std::string& fragment) {
+    return std::any_of(findings.begin(), findings.end(),
+                       [&](const std::string& f) { return f.find(fragment) != std::string::npos; });
+}
+
+}  // namespace
+
+TEST(MatchChecks, AWellFormedLevelPasses) {
+    for (const engine::CheckFinding& f : engine::CheckAssets(Data("good"))) ADD_FAILURE() << f.ToString();
+}
+
+TEST(MatchChecks, WavesGroupsTemplatesAndSpawnerIndicesAreChecked) {
+    const auto findings = MatchFindings("bad");
+    for (const char* expected : {
+             "levels/waves1.json::wavesData.waves[0].subWaves: a wave needs at least one group",
+             "levels/waves1.json::wavesData.waves[1].subWaves[0].numberOfEnemies: expected at least 1 enemy, "
+             "got 0",
+             "levels/waves1.json::wavesData.waves[1].subWaves[1].enemyPrefab: the template 'Crate' has no "
+             "EnemyStats",
+             "levels/waves1.json::wavesData.waves[1].subWaves[2].enemyPrefab: no enemy template",
+             "levels/level2.json::Level.waveData: the level has no waves",
+             "scenes/SampleScene.json::wavesData.waves[0].spawnerIndex: levels/level1.json played in scene "
+             "SampleScene: spawner index 2 but SpawnManager 'Spawner' has 2 spawn points",
+             "levels/missing_map.json::map: missing required field",
+         })
+        EXPECT_TRUE(Has(findings, expected)) << expected;
+    EXPECT_FALSE(Has(findings, "waves[1].spawnerIndex"));
+}
