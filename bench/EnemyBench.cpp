@@ -158,8 +158,9 @@ static void BM_EnemyMemory(benchmark::State& state) {
     for (auto _ : state) {
         AllocationCounter::Enable();
         for (int i = 0; i < n; ++i)
-            clones.push_back(&world.Clone(enemy, Vec3{static_cast<float>(i % 100) * 2, 0, static_cast<float>(i / 100) * 2},
-                                          Quat::Identity()));
+            clones.push_back(
+                &world.Clone(enemy, Vec3{static_cast<float>(i % 100) * 2, 0, static_cast<float>(i / 100) * 2},
+                             Quat::Identity()));
         engine.RunFrame();  // start hooks (health bars), one physics step
         AllocationCounter::Disable();
         bytes = AllocationCounter::liveBytes.load();

@@ -51,7 +51,8 @@ void CheckTemplateRoot(const Ref<SceneObject>& prefab, const TypeInfo& expected,
     if (!root) {
         report.Add(field, "no template");
     } else if (!root->GetComponent(expected)) {
-        report.Add(field, "the template '" + root->GetName() + "' has no " + expected.Name() + " on its root");
+        report.Add(field,
+                   "the template '" + root->GetName() + "' has no " + expected.Name() + " on its root");
     }
 }
 
@@ -70,33 +71,34 @@ void ReportDeadEnds(const std::vector<const PathTile*>& tiles, const std::vector
         const Vec3 p = tile->GetTransform().Position();
         if (InsideAnyGoal(p, goals)) continue;
         report.Add({file, PathOf(tile->Owner()), "PathTile.nextWaypoint",
-                    "a tile without successors must lie inside a goal (PathEnd trigger box); its centre " + Where(p) +
-                        " is outside every goal, so enemies would stop there"});
+                    "a tile without successors must lie inside a goal (PathEnd trigger box); its centre " +
+                        Where(p) + " is outside every goal, so enemies would stop there"});
     }
 }
 
 // Scene files: a tile and its goal may sit under different roots of the scene.
 struct SceneRules {
     SceneRules() {
-        AssetStore::RegisterSceneRule([](const std::string& scene, const std::vector<SceneObject*>& roots,
-                                         CheckReport& report) {
-            std::vector<const PathTile*> tiles;
-            std::vector<const PathEnd*> goals;
-            for (const SceneObject* r : roots) {
-                for (const PathTile* t : r->GetComponentsInChildren<PathTile>(true)) tiles.push_back(t);
-                for (const PathEnd* g : r->GetComponentsInChildren<PathEnd>(true)) goals.push_back(g);
-            }
-            ReportDeadEnds(tiles, goals, report.File(), report);
-            (void)scene;
-        });
-        AssetStore::RegisterSceneRule([](const std::string& scene, const std::vector<SceneObject*>& roots,
-                                         CheckReport& report) {
-            if (scene != kMatchScene) return;
-            for (const SceneObject* r : roots)
-                if (FindNamed(*r, EnemyStats::kHealthCanvasName)) return;
-            report.Add("", std::string("the match scene has no object named '") + EnemyStats::kHealthCanvasName +
-                               "' (the world-space canvas of the enemies' health bars and coin pop-ups)");
-        });
+        AssetStore::RegisterSceneRule(
+            [](const std::string& scene, const std::vector<SceneObject*>& roots, CheckReport& report) {
+                std::vector<const PathTile*> tiles;
+                std::vector<const PathEnd*> goals;
+                for (const SceneObject* r : roots) {
+                    for (const PathTile* t : r->GetComponentsInChildren<PathTile>(true)) tiles.push_back(t);
+                    for (const PathEnd* g : r->GetComponentsInChildren<PathEnd>(true)) goals.push_back(g);
+                }
+                ReportDeadEnds(tiles, goals, report.File(), report);
+                (void)scene;
+            });
+        AssetStore::RegisterSceneRule(
+            [](const std::string& scene, const std::vector<SceneObject*>& roots, CheckReport& report) {
+                if (scene != kMatchScene) return;
+                for (const SceneObject* r : roots)
+                    if (FindNamed(*r, EnemyStats::kHealthCanvasName)) return;
+                report.Add("", std::string("the match scene has no object named '") +
+                                   EnemyStats::kHealthCanvasName +
+                                   "' (the world-space canvas of the enemies' health bars and coin pop-ups)");
+            });
     }
 };
 const SceneRules s_sceneRules;
@@ -110,7 +112,8 @@ bool InsideAnyGoal(Vec3 point, const std::vector<const PathEnd*>& goals) {
         if (!box) continue;
         const Vec3 local = goal->GetTransform().InverseTransformPoint(point) - box->Center();
         const Vec3 half = box->Size() * 0.5f;
-        if (std::fabs(local.x) <= std::fabs(half.x) + kTolerance && std::fabs(local.y) <= std::fabs(half.y) + kTolerance &&
+        if (std::fabs(local.x) <= std::fabs(half.x) + kTolerance &&
+            std::fabs(local.y) <= std::fabs(half.y) + kTolerance &&
             std::fabs(local.z) <= std::fabs(half.z) + kTolerance)
             return true;
     }
@@ -120,15 +123,18 @@ bool InsideAnyGoal(Vec3 point, const std::vector<const PathEnd*>& goals) {
 void CheckEnemy(const EnemyStats& enemy, CheckReport& report) {
     const SceneObject& o = enemy.Owner();
     if (!o.CompareTag(EnemyStats::kEnemyTag))
-        report.Add("tag", std::string("an enemy must be tagged '") + EnemyStats::kEnemyTag + "' (it is '" + o.Tag() +
-                                  "'), so that removing all enemies finds it");
-    if (!o.GetComponent<EnemySounds>()) report.Add("EnemySounds", "an enemy needs EnemySounds beside EnemyStats");
-    if (!o.GetComponent<PathTraveler>()) report.Add("PathTraveler", "an enemy needs a PathTraveler beside EnemyStats");
+        report.Add("tag", std::string("an enemy must be tagged '") + EnemyStats::kEnemyTag + "' (it is '" +
+                              o.Tag() + "'), so that removing all enemies finds it");
+    if (!o.GetComponent<EnemySounds>())
+        report.Add("EnemySounds", "an enemy needs EnemySounds beside EnemyStats");
+    if (!o.GetComponent<PathTraveler>())
+        report.Add("PathTraveler", "an enemy needs a PathTraveler beside EnemyStats");
     if (!o.GetComponent<KinematicBody>())
         report.Add("KinematicBody", "an enemy needs a kinematic body on the object with EnemyStats");
     if (!o.GetComponent<Collider>())
         report.Add("Collider",
-                   "an enemy needs a collider on the object with EnemyStats (the goal, the gates and the projectiles "
+                   "an enemy needs a collider on the object with EnemyStats (the goal, the gates and the "
+                   "projectiles "
                    "look for EnemyStats on the collider's own object)");
     bool sensor = false;
     for (const Transform* child : o.GetTransform().Children()) {
@@ -138,9 +144,11 @@ void CheckEnemy(const EnemyStats& enemy, CheckReport& report) {
         }
     }
     if (!sensor)
-        report.Add("MapNavigator", "an enemy needs a child object with a MapNavigator and a trigger collider (its sensor)");
+        report.Add("MapNavigator",
+                   "an enemy needs a child object with a MapNavigator and a trigger collider (its sensor)");
     if (enemy.health < 1) report.Add("EnemyStats.health", "full health must be at least 1");
-    CheckTemplateRoot(enemy.healthGuiPrefab, GUI_EnemyHealth::StaticType(), "EnemyStats.healthGuiPrefab", report);
+    CheckTemplateRoot(enemy.healthGuiPrefab, GUI_EnemyHealth::StaticType(), "EnemyStats.healthGuiPrefab",
+                      report);
     CheckTemplateRoot(enemy.GUICoinDrop, GUI_CoinDrop::StaticType(), "EnemyStats.GUICoinDrop", report);
 }
 
@@ -156,8 +164,10 @@ void CheckDeadEndTile(const PathTile& tile, CheckReport& report) {
     for (const PathEnd* g : root.GetComponentsInChildren<PathEnd>(true)) goals.push_back(g);
     const Vec3 p = tile.GetTransform().Position();
     if (!InsideAnyGoal(p, goals))
-        report.Add("PathTile.nextWaypoint", "a tile without successors must lie inside a goal (PathEnd trigger box); "
-                                            "its centre " + Where(p) + " is outside every goal, so enemies would stop there");
+        report.Add("PathTile.nextWaypoint",
+                   "a tile without successors must lie inside a goal (PathEnd trigger box); "
+                   "its centre " +
+                       Where(p) + " is outside every goal, so enemies would stop there");
 }
 
 }  // namespace game

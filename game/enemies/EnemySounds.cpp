@@ -36,7 +36,8 @@ void EnemySounds::PlayHitEffect() {
 
 void EnemySounds::PlayDeathEffect() {
     const std::array<float, 3> options{
-        deathEffectPitch + Engine::Get().GetRandom().Range(-deathEffectPitchDistortion, deathEffectPitchDistortion),
+        deathEffectPitch +
+            Engine::Get().GetRandom().Range(-deathEffectPitchDistortion, deathEffectPitchDistortion),
         deathEffectSpatialBlend, deathEffectVolume};
     AudioFunctions::PlayClipAtPosition(deathEffect.Get(), GetTransform().Position(), kMixerGroup, options);
 }

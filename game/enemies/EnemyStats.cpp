@@ -38,7 +38,8 @@ void EnemyStats::OnStart() {
 
     if (GameController* controller = GameController::instance.Get()) {
         // Tied to this component as owner too, so a removed enemy never receives it.
-        m_gameEndedListener = controller->gameEnded.AddListener([this] { StartRoutine(Die(0, false)); }, this);
+        m_gameEndedListener =
+            controller->gameEnded.AddListener([this] { StartRoutine(Die(0, false)); }, this);
         m_subscribedController = controller;
     }
 }
@@ -46,22 +47,24 @@ void EnemyStats::OnStart() {
 void EnemyStats::MakeHealthBar() {
     const SceneObject* prefab = healthGuiPrefab.Get();
     if (!prefab) {
-        log::Error("EnemyStats on '" + Owner().GetName() + "': no health-bar template (healthGuiPrefab); the enemy has no bar");
+        log::Error("EnemyStats on '" + Owner().GetName() +
+                   "': no health-bar template (healthGuiPrefab); the enemy has no bar");
         return;
     }
     Transform* canvas = nullptr;
     if (SceneObject* ui = worldSpaceUI.Get()) {
         canvas = &ui->GetTransform();
     } else {
-        log::Error(std::string("EnemyStats on '") + Owner().GetName() + "': no object named '" + kHealthCanvasName +
-                   "' in the scene; the health bar is placed at the scene root");
+        log::Error(std::string("EnemyStats on '") + Owner().GetName() + "': no object named '" +
+                   kHealthCanvasName + "' in the scene; the health bar is placed at the scene root");
     }
     World& world = Owner().GetWorld();
-    SceneObject& bar = world.Clone(*prefab, GetTransform().Position(), prefab->GetTransform().Rotation(), canvas);
+    SceneObject& bar =
+        world.Clone(*prefab, GetTransform().Position(), prefab->GetTransform().Rotation(), canvas);
     GUI_EnemyHealth* gui = bar.GetComponent<GUI_EnemyHealth>();
     if (!gui) {
-        log::Error("EnemyStats on '" + Owner().GetName() + "': the health-bar template '" + prefab->GetName() +
-                   "' has no GUI_EnemyHealth on its root; the enemy has no bar");
+        log::Error("EnemyStats on '" + Owner().GetName() + "': the health-bar template '" +
+                   prefab->GetName() + "' has no GUI_EnemyHealth on its root; the enemy has no bar");
         world.Destroy(bar);
         return;
     }
@@ -79,7 +82,8 @@ void EnemyStats::OnFrame() {
 void EnemyStats::OnDestroy() { Unsubscribe(); }
 
 void EnemyStats::Unsubscribe() {
-    if (GameController* controller = m_subscribedController.Get()) controller->gameEnded.RemoveListener(m_gameEndedListener);
+    if (GameController* controller = m_subscribedController.Get())
+        controller->gameEnded.RemoveListener(m_gameEndedListener);
     m_subscribedController = nullptr;
 }
 
@@ -87,7 +91,8 @@ void EnemyStats::Damage(float amount) {
     if (EnemySounds* sounds = m_AudioSource.Get()) sounds->PlayHitEffect();
     m_Health -= amount;
     // The image clamps the shown fill to [0, 1]; a fill below 0 shows as empty.
-    if (GUI_EnemyHealth* bar = GUI_Health.Get()) bar->fillAmount = health != 0 ? m_Health / static_cast<float>(health) : 0.0f;
+    if (GUI_EnemyHealth* bar = GUI_Health.Get())
+        bar->fillAmount = health != 0 ? m_Health / static_cast<float>(health) : 0.0f;
     if (const SceneObject* effect = hitParticleEffect.Get()) {
         World& world = Owner().GetWorld();
         world.Destroy(world.Clone(*effect, GetTransform().Position(), Quat::Identity()), kHitEffectLifetime);
@@ -107,8 +112,9 @@ Routine EnemyStats::Die(float dieAfterDuration, bool wasKilled) {
         if (ShopManager* shop = ShopManager::instance.Get()) shop->AddCoins(coinReward);
         if (const SceneObject* popupTemplate = GUICoinDrop.Get()) {
             SceneObject* ui = worldSpaceUI.Get();
-            SceneObject& popup = world.Clone(*popupTemplate, position, popupTemplate->GetTransform().Rotation(),
-                                             ui ? &ui->GetTransform() : nullptr);
+            SceneObject& popup =
+                world.Clone(*popupTemplate, position, popupTemplate->GetTransform().Rotation(),
+                            ui ? &ui->GetTransform() : nullptr);
             if (GUI_CoinDrop* drop = popup.GetComponent<GUI_CoinDrop>()) {
                 drop->target = position;
                 drop->coinValue = coinReward;

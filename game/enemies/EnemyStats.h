@@ -36,9 +36,9 @@ public:
     std::int32_t coinReward = 0;                         // coins paid when killed
 
     // Run-time state.
-    bool isDead = false;                           // the death routine has started
-    engine::Ref<GUI_EnemyHealth> GUI_Health;       // the health bar, made in the start hook
-    float m_Health = 0;                            // current health; may go below 0
+    bool isDead = false;                                    // the death routine has started
+    engine::Ref<GUI_EnemyHealth> GUI_Health;                // the health bar, made in the start hook
+    float m_Health = 0;                                     // current health; may go below 0
     engine::Ref<engine::AnimationStateMachine> m_Animator;  // may be none
     engine::Ref<PathTraveler> m_PathTraveler;
     engine::Ref<engine::SceneObject> worldSpaceUI;  // the "EnemyHealthCanvas" object

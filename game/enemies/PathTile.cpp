@@ -6,6 +6,8 @@ namespace game {
 
 ENGINE_DEFINE_TYPE(PathTile)
 
-void PathTile::Describe(engine::TypeBuilder<PathTile>& t) { t.Field("nextWaypoint", &PathTile::nextWaypoint).Check(&CheckDeadEndTile); }
+void PathTile::Describe(engine::TypeBuilder<PathTile>& t) {
+    t.Field("nextWaypoint", &PathTile::nextWaypoint).Check(&CheckDeadEndTile);
+}
 
 }  // namespace game

@@ -34,17 +34,17 @@ TEST(EnemyChecks, AuthoredEnemyMapAndMatchScenePassTheChecker) {
 TEST(EnemyChecks, EveryBrokenExpectationGivesOneFindingAtItsPlace) {
     const std::vector<CheckFinding> findings = CheckAssets(kData + "bad");
     const std::vector<std::string> expected = {
-        "scenes/SampleScene.json|Tile A|PathTile.nextWaypoint",    // dead end outside the goal
-        "scenes/SampleScene.json||",                               // no "EnemyHealthCanvas"
+        "scenes/SampleScene.json|Tile A|PathTile.nextWaypoint",  // dead end outside the goal
+        "scenes/SampleScene.json||",                             // no "EnemyHealthCanvas"
         "templates/enemy.json|Broken|EnemySounds",
         "templates/enemy.json|Broken|EnemyStats.GUICoinDrop",      // no pop-up template
         "templates/enemy.json|Broken|EnemyStats.health",           // 0
         "templates/enemy.json|Broken|EnemyStats.healthGuiPrefab",  // a pop-up, not a bar
         "templates/enemy.json|Broken|KinematicBody",
-        "templates/enemy.json|Broken|MapNavigator",                // its sensor is no trigger
+        "templates/enemy.json|Broken|MapNavigator",  // its sensor is no trigger
         "templates/enemy.json|Broken|tag",
-        "templates/map.json|Map/Solid base|PathEnd",               // goal without a trigger box
-        "templates/map.json|Map/Tile 2|PathTile.nextWaypoint",     // only the solid goal covers it
+        "templates/map.json|Map/Solid base|PathEnd",            // goal without a trigger box
+        "templates/map.json|Map/Tile 2|PathTile.nextWaypoint",  // only the solid goal covers it
     };
     EXPECT_EQ(Keys(findings), expected) << Lines(findings);
 }
@@ -67,9 +67,10 @@ TEST(EnemyChecks, GoalVolumeFollowsItsBoxCentreRotationAndScale) {
     box.SetTrigger(true);
     game::PathEnd& end = goal.AddComponent<game::PathEnd>();
     const std::vector<const game::PathEnd*> goals{&end};
-    for (const GoalCase& c : {GoalCase{"centre", {11, 0, 0}, true}, GoalCase{"near x edge", {12.99f, 0, 0}, true},
-                              GoalCase{"past x edge", {13.01f, 0, 0}, false}, GoalCase{"near z edge", {11, 0, 0.99f}, true},
-                              GoalCase{"past z edge", {11, 0, 1.01f}, false}, GoalCase{"above", {11, 1.01f, 0}, false}}) {
+    for (const GoalCase& c :
+         {GoalCase{"centre", {11, 0, 0}, true}, GoalCase{"near x edge", {12.99f, 0, 0}, true},
+          GoalCase{"past x edge", {13.01f, 0, 0}, false}, GoalCase{"near z edge", {11, 0, 0.99f}, true},
+          GoalCase{"past z edge", {11, 0, 1.01f}, false}, GoalCase{"above", {11, 1.01f, 0}, false}}) {
         EXPECT_EQ(game::InsideAnyGoal(c.point, goals), c.inside) << c.what;
     }
     box.SetTrigger(false);

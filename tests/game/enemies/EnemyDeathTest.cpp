@@ -46,8 +46,8 @@ TEST_F(EnemyDeathTest, KilledEnemyIsCountedThenPaidThenGetsItsPopUpThenIsRemoved
     Ref<SceneObject> bar(&enemy.GUI_Health->Owner());
     std::vector<std::string> journal;
     auto note = [&](const std::string& what) {
-        journal.push_back(what + " coins=" + std::to_string(shop->currentCoins) + " popups=" +
-                          std::to_string(PopUps()) + (object ? " alive" : " gone"));
+        journal.push_back(what + " coins=" + std::to_string(shop->currentCoins) +
+                          " popups=" + std::to_string(PopUps()) + (object ? " alive" : " gone"));
     };
     controller->onMonsterKilled.AddListener([&] { note("killed"); });
     m_coinsHandler = ShopManager::OnCoinsChange.Add([&](std::int32_t) { note("coins"); });
@@ -55,7 +55,8 @@ TEST_F(EnemyDeathTest, KilledEnemyIsCountedThenPaidThenGetsItsPopUpThenIsRemoved
     const Vec3 diedAt = enemy.GetTransform().Position();
     enemy.Damage(100);
     Step();
-    EXPECT_EQ(journal, (std::vector<std::string>{"killed coins=5 popups=0 alive", "coins coins=20 popups=0 alive"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"killed coins=5 popups=0 alive", "coins coins=20 popups=0 alive"}));
     EXPECT_EQ(controller->totalKills, 1);
     EXPECT_FALSE(object);
     EXPECT_FALSE(bar);
@@ -169,7 +170,9 @@ TEST_F(EnemyDeathTest, DeathWithADurationStopsTheEnemyAndTriggersItsDieAnimation
     CheckDelayedDeath(*this, Spawn());
 }
 
-TEST_F(EnemyDeathTest, DeathWithADurationWithoutAnAnimatorSkipsTheTrigger) { CheckDelayedDeath(*this, Spawn()); }
+TEST_F(EnemyDeathTest, DeathWithADurationWithoutAnAnimatorSkipsTheTrigger) {
+    CheckDelayedDeath(*this, Spawn());
+}
 
 TEST_F(EnemyDeathTest, AnimationEventRemovesTheEnemyAndItsBarByName) {
     auto clip = std::make_unique<AnimationClip>();

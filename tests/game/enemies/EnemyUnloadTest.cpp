@@ -24,7 +24,7 @@ public:
         }
     }
     static inline bool s_killed = false;
-    static inline int s_popUps = 0;     // pop-ups made by that death
+    static inline int s_popUps = 0;       // pop-ups made by that death
     static inline bool s_effect = false;  // its death effect made
 };
 ENGINE_DEFINE_TYPE(KillOnDestroy)

@@ -14,7 +14,8 @@ protected:
     GUI_EnemyHealth& Bar(Vec3 targetPosition, float verticalOffset = 1) {
         target = &World().CreateObject("target");
         target->GetTransform().SetPosition(targetPosition);
-        SceneObject& bar = World().Clone(*healthBarTemplate, ClonePlacement{{}, {}, &canvas->GetTransform(), false});
+        SceneObject& bar =
+            World().Clone(*healthBarTemplate, ClonePlacement{{}, {}, &canvas->GetTransform(), false});
         GUI_EnemyHealth& gui = *bar.GetComponent<GUI_EnemyHealth>();
         gui.target = target;
         gui.verticalOffset = verticalOffset;
@@ -73,8 +74,9 @@ struct SmoothCase {
 };
 
 TEST_F(GUI_EnemyHealthTest, FillClosesTheAuthoredShareOfTheGapEveryFrame) {
-    for (const SmoothCase& c : {SmoothCase{0.5f, {0.75f, 0.625f, 0.5625f}}, SmoothCase{0.25f, {0.875f, 0.78125f}},
-                                SmoothCase{2.0f, {0.5f, 0.5f}}, SmoothCase{-1.0f, {1.0f, 1.0f}}}) {
+    for (const SmoothCase& c :
+         {SmoothCase{0.5f, {0.75f, 0.625f, 0.5625f}}, SmoothCase{0.25f, {0.875f, 0.78125f}},
+          SmoothCase{2.0f, {0.5f, 0.5f}}, SmoothCase{-1.0f, {1.0f, 1.0f}}}) {
         SCOPED_TRACE("modifier " + std::to_string(c.modifier));
         GUI_EnemyHealth& bar = Bar({0, 0, 0});
         bar.fillAnimationModifier = c.modifier;

@@ -44,7 +44,7 @@ public:
     /// Builds an enemy body on `root`: kinematic body, capsule, traveler, and a sensor child with
     /// a small trigger sphere and the navigator.
     static game::PathTraveler& AddTravelerParts(engine::World& world, engine::SceneObject& root, float speed,
-                                                    float minimumDistance) {
+                                                float minimumDistance) {
         root.AddComponent<engine::KinematicBody>();
         auto& capsule = root.AddComponent<engine::CapsuleCollider>();
         capsule.SetRadius(0.3f);
@@ -62,7 +62,7 @@ public:
 
     /// A walking enemy in the scene at `position`, facing `forward`.
     game::PathTraveler& Walker(const std::string& name, engine::Vec3 position, float speed = 2,
-                                   float minimumDistance = 0.1f, engine::Vec3 forward = engine::Vec3::Forward()) {
+                               float minimumDistance = 0.1f, engine::Vec3 forward = engine::Vec3::Forward()) {
         engine::SceneObject& root = World().CreateObject(name);
         root.GetTransform().SetPosition(position);
         root.GetTransform().SetForward(forward);
