@@ -77,7 +77,7 @@ void AttackTurret::GetNearestTarget() {
             m_SelectedEnemy = nullptr;
         } else {
             for (engine::Collider* c : m_inReach)
-                if (LiveEnemyOf(*c) && &c->Owner() == held) return;  // still in reach: keep it
+                if (&c->Owner() == held && LiveEnemyOf(*c)) return;  // still in reach: keep it
         }
     }
 
