@@ -356,10 +356,24 @@ void World::DestroyNow(SceneObject& object) {
         o->m_inWorld = false;
         o->m_destroyRequested = true;
     }
+    // A disable hook may let a descendant go (re-parent it out of the tree, like a trail that
+    // lingers after its projectile): that one is no longer part of this destruction.
+    auto stillInTree = [&object](SceneObject* o) { return o->m_transform.IsChildOf(object.m_transform); };
+    auto spareReleased = [&] {
+        std::erase_if(tree, [&](SceneObject* o) {
+            if (stillInTree(o)) return false;
+            o->m_inWorld = true;
+            o->m_destroyRequested = false;
+            return true;
+        });
+    };
     // Disable hooks for the whole tree first, then destroy hooks: a destroy hook may still
     // read its siblings and children.
-    for (SceneObject* o : tree)
+    for (SceneObject* o : tree) {
+        if (!stillInTree(o)) continue;
         for (std::size_t i = 0; i < o->m_components.size(); ++i) NotifyDisable(*o->m_components[i]);
+    }
+    spareReleased();
     for (SceneObject* o : tree) {
         for (std::size_t i = 0; i < o->m_components.size(); ++i) {
             Component& c = *o->m_components[i];
@@ -370,6 +384,7 @@ void World::DestroyNow(SceneObject& object) {
             c.StopAllRoutines();  // routines its destroy hook may have started
         }
     }
+    spareReleased();
     Transform& t = object.m_transform;
     object.DetachFromParentList();
     t.m_parent = nullptr;
