@@ -99,8 +99,11 @@ private:
 enum HookBits : std::uint32_t {
     kHookFrame = 1u << 0,
     kHookPhysics = 1u << 1,
-    kHookTrigger = 1u << 2,
+    kHookTrigger = 1u << 2,  // any of the three trigger hooks
     kHookTap = 1u << 3,
+    kHookTriggerEnter = 1u << 4,
+    kHookTriggerStay = 1u << 5,
+    kHookTriggerExit = 1u << 6,
 };
 
 namespace detail {
@@ -109,10 +112,12 @@ std::uint32_t HookMaskOf() {
     std::uint32_t mask = 0;
     if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) mask |= kHookFrame;
     if constexpr (!std::is_same_v<decltype(&T::OnPhysics), void (Component::*)()>) mask |= kHookPhysics;
-    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)> ||
-                  !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)> ||
-                  !std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>)
-        mask |= kHookTrigger;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)>)
+        mask |= kHookTrigger | kHookTriggerEnter;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>)
+        mask |= kHookTrigger | kHookTriggerStay;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>)
+        mask |= kHookTrigger | kHookTriggerExit;
     if constexpr (!std::is_same_v<decltype(&T::OnTap), void (Component::*)()>) mask |= kHookTap;
     return mask;
 }

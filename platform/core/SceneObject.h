@@ -60,6 +60,8 @@ public:
     Component* AddComponent(const TypeInfo& type);
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
+    /// Changes whenever a component is added to or removed from this object (for caches).
+    std::uint32_t ComponentsVersion() const { return m_componentsVersion; }
 
     /// First component of type T (or implementing interface T) on this object, on or off.
     template <class T>
@@ -162,6 +164,7 @@ private:
     bool m_destroyRequested = false;
     bool m_inWorld = false;  // listed among the world's roots or under a parent
     std::size_t m_storeIndex = 0;
+    std::uint32_t m_componentsVersion = 1;
     Transform m_transform{*this};
     std::vector<std::unique_ptr<Component>> m_components;
 };

@@ -225,6 +225,7 @@ SceneObject& World::CloneTree(const SceneObject& src, Transform* parent, bool as
         comp->m_owner = o;
         comp->m_sequence = m_nextSequence++;
         o->m_components.emplace_back(comp);
+        ++o->m_componentsVersion;
         map.Add(c.get(), comp);
         components.emplace_back(c.get(), comp);
     }
@@ -403,9 +404,11 @@ void World::DestroyComponentNow(Component& c, bool detach) {
     if (c.m_pendingStart) std::erase(m_pendingStart, &c);
     std::erase(m_activationQueue, &c);
     if (detach) {
-        auto& list = c.m_owner->m_components;
+        SceneObject* owner = c.m_owner;
+        auto& list = owner->m_components;
         auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
         if (it != list.end()) list.erase(it);  // frees the component
+        ++owner->m_componentsVersion;
     }
 }
 

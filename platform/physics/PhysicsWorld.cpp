@@ -220,6 +220,7 @@ void PhysicsWorld::UnregisterBody(KinematicBody& b) {
             p.body = nullptr;  // no dangling link, even before the next resolve
             p.dirty |= kBodyDirty;
             m_targets[static_cast<std::size_t>(&p - m_proxies.data())].bodyOwner = nullptr;
+            m_targets[static_cast<std::size_t>(&p - m_proxies.data())].bodyVersion = 0;
         }
     }
 }
@@ -258,6 +259,7 @@ void PhysicsWorld::ResolveBody(int slot) {
     SceneObject* bodyOwner = nearest ? &nearest->Owner() : nullptr;
     m_targets[static_cast<std::size_t>(slot)].bodyOwner =
         bodyOwner != &p.collider->Owner() ? bodyOwner : nullptr;
+    m_targets[static_cast<std::size_t>(slot)].bodyVersion = 0;  // another object: look again
 }
 
 // --- shapes and placement --------------------------------------------------------------------
@@ -617,7 +619,13 @@ void PhysicsWorld::Dispatch() {
         Deliver(k.b, *a, hook);
     };
     for (std::size_t i = 0; i < m_enters.size(); ++i) pairHook(m_enters[i], Hook::Enter);
-    for (std::size_t i = 0; i < m_stays.size(); ++i) pairHook(m_stays[i], Hook::Stay);
+    // Most pairs stay in touch for many steps and nobody listens to their stays (tiles, sensors
+    // that only want enters): skip those pairs without walking any component.
+    for (std::size_t i = 0; i < m_stays.size(); ++i) {
+        const Contact& k = m_contacts[static_cast<std::size_t>(m_stays[i])];
+        if (!((ListenedHooks(k.a) | ListenedHooks(k.b)) & kHookTriggerStay)) continue;
+        pairHook(m_stays[i], Hook::Stay);
+    }
     for (std::size_t i = 0; i < m_exits.size(); ++i) {
         const Contact k = m_exits[i];
         // Each side that still takes part hears of it. A side that left during this dispatch
@@ -627,6 +635,32 @@ void PhysicsWorld::Dispatch() {
         if ((k.announced & 1) && Live(k.a, k.serialA) && b) Deliver(k.a, *b, Hook::Exit);
         if ((k.announced & 2) && Live(k.b, k.serialB) && a) Deliver(k.b, *a, Hook::Exit);
     }
+}
+
+namespace {
+std::uint32_t TriggerHooksOf(const SceneObject& o) {
+    std::uint32_t mask = 0;
+    for (const auto& c : o.Components()) mask |= c->Type().HookMask();
+    return mask & (kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit);
+}
+}  // namespace
+
+std::uint32_t PhysicsWorld::ListenedHooks(int slot) {
+    Target& t = m_targets[static_cast<std::size_t>(slot)];
+    if (!t.owner) return 0;
+    if (t.ownerVersion != t.owner->ComponentsVersion()) {
+        t.ownerVersion = t.owner->ComponentsVersion();
+        t.ownerHooks = TriggerHooksOf(*t.owner);
+    }
+    std::uint32_t hooks = t.ownerHooks;
+    if (t.bodyOwner) {
+        if (t.bodyVersion != t.bodyOwner->ComponentsVersion()) {
+            t.bodyVersion = t.bodyOwner->ComponentsVersion();
+            t.bodyHooks = TriggerHooksOf(*t.bodyOwner);
+        }
+        hooks |= t.bodyHooks;
+    }
+    return hooks;
 }
 
 void PhysicsWorld::Deliver(int slot, Collider& other, Hook hook) {

@@ -154,7 +154,12 @@ private:
         SceneObject* owner = nullptr;
         SceneObject* bodyOwner = nullptr;
         std::uint32_t serial = 0;
+        // Which trigger hooks the two objects' components have, cached by component version.
+        std::uint32_t ownerVersion = 0, bodyVersion = 0;
+        std::uint32_t ownerHooks = 0, bodyHooks = 0;
     };
+    /// Trigger-hook bits (kHookTriggerEnter/Stay/Exit) of the objects a collider slot reports to.
+    std::uint32_t ListenedHooks(int slot);
     std::vector<Target> m_targets;
     std::vector<int> m_freeSlots;
     int m_liveProxies = 0;
