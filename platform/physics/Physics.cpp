@@ -1,10 +1,30 @@
 #include "platform/physics/Physics.h"
 
+#include "platform/input/Input.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/UiSystem.h"
 
 namespace engine {
 
-Physics::Physics(Engine& engine) : m_engine(engine), m_world(std::make_unique<PhysicsWorld>(engine)) {}
+Physics::Physics(Engine& engine) : m_engine(engine), m_world(std::make_unique<PhysicsWorld>(engine)) {
+    // Modules are looked up, not created: an engine without input has no taps, one without an
+    // interface has nothing to block them.
+    m_pointerSource = [&engine] {
+        TapPointer p;
+        if (const Input* in = engine.FindModule<Input>()) {
+            const PointerState s = in->PrimaryPointer();
+            p = {s.position, s.pressed, s.released};
+        }
+        return p;
+    };
+    m_overInterface = [&engine] {
+        const Input* in = engine.FindModule<Input>();
+        UiSystem* ui = engine.FindModule<UiSystem>();
+        if (!in || !ui) return false;
+        const PointerState s = in->PrimaryPointer();
+        return s.present && ui->HitTest(s.position) != nullptr;
+    };
+}
 
 Physics::~Physics() = default;
 
@@ -14,7 +34,7 @@ void Physics::PhysicsStep() { m_world->Step(); }
 
 void Physics::AfterPhysics() {
     if (!m_pointerSource) return;
-    const PointerState pointer = m_pointerSource();
+    const TapPointer pointer = m_pointerSource();
     if (!pointer.pressed && !pointer.released) return;
     const bool overInterface = m_overInterface && m_overInterface();
     if (pointer.pressed) m_pressed = overInterface ? nullptr : TapTarget(pointer.position);
