@@ -24,7 +24,8 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
         .Field("orthographicSize", &Camera::orthographicSize)
         .Field("nearPlane", &Camera::nearPlane)
         .Field("farPlane", &Camera::farPlane)
-        .Field("isMain", &Camera::isMain);
+        .Field("isMain", &Camera::isMain)
+        .Field("backgroundColor", &Camera::backgroundColor);
 }
 
 bool Frustum::Contains(Vec3 point) const {

@@ -57,6 +57,7 @@ public:
     float nearPlane = 0.3f;         // distance in front of the camera, world units
     float farPlane = 1000.0f;
     bool isMain = false;            // preferred as the main camera
+    Color backgroundColor{0.42f, 0.60f, 0.78f, 1};  // the screen is cleared to it
 
     /// The main camera of the current engine's world: the first active and enabled camera
     /// marked `isMain`, else the first active and enabled camera (scene order); null if none.
