@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -14,6 +15,17 @@ namespace {
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
+}
+
+/// Whether a sound server or card could be there. Without either, trying them only fills the
+/// terminal with the sound libraries' own complaints before the dummy driver is taken anyway.
+bool MaySound() {
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec) || EnvSet("PULSE_SERVER")) return true;
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    return run && *run &&
+           (std::filesystem::exists(std::filesystem::path(run) / "pulse" / "native", ec) ||
+            std::filesystem::exists(std::filesystem::path(run) / "pipewire-0", ec));
 }
 
 /// Starts SDL audio on `driver` (null: SDL's choice) and opens the default device.
@@ -48,11 +60,13 @@ SDL_AudioDeviceID OpenOn(const char* driver, void* self, SDL_AudioCallback callb
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& error) {
     std::unique_ptr<SdlAudioBackend> b(new SdlAudioBackend());
     SDL_AudioSpec have{};
-    const bool ci = EnvSet("CI") && !EnvSet("SDL_AUDIODRIVER");
-    std::string firstError;
-    SDL_AudioDeviceID id = ci ? 0 : OpenOn(nullptr, b.get(), &SdlAudioBackend::Callback, have, firstError);
+    const bool named = EnvSet("SDL_AUDIODRIVER");
+    const bool ci = EnvSet("CI") && !named;
+    const bool tryDevice = !ci && (named || MaySound());
+    std::string firstError = "no sound card or sound server found";
+    SDL_AudioDeviceID id = tryDevice ? OpenOn(nullptr, b.get(), &SdlAudioBackend::Callback, have, firstError) : 0;
     if (id == 0) {
-        if (!ci) log::Warning("No sound device (" + firstError + "); playing to the dummy audio driver");
+        if (!ci) log::Info("No sound device (" + firstError + "); playing to the dummy audio driver");
         id = OpenOn("dummy", b.get(), &SdlAudioBackend::Callback, have, error);
         if (id == 0) return nullptr;
     }

@@ -419,6 +419,8 @@ void GlRenderer::Submit(const FrameDrawList& f, SubmitStats& stats) {
     stats.texturesResident = static_cast<int>(g.textures.size());
 }
 
+void GlRenderer::Finish() const { glFinish(); }
+
 bool GlRenderer::ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) const {
     width = m_impl->width;
     height = m_impl->height;

@@ -32,6 +32,9 @@ public:
     /// The frame drawn last (before the buffers are swapped) as RGBA8, top row first.
     bool ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) const;
 
+    /// Waits until the GPU has finished every command given so far (frame-time measurements).
+    void Finish() const;
+
     /// Full source of one shader stage with its prelude (tests compile it in both dialects).
     static std::string ShaderSource(ShaderProgram program, ShaderStage stage, bool gles);
 
