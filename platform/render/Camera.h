@@ -80,6 +80,9 @@ public:
     /// The view frustum in world space, normals inwards.
     Frustum ViewFrustum() const;
 
+    void OnEnable() override;
+    void OnDisable() override;
+
     static void Describe(TypeBuilder<Camera>& t);
 
 private:

@@ -53,6 +53,12 @@ std::array<Vec2, 4> FlipUvs(std::array<Vec2, 4> uv, bool flipX, bool flipY) {
     return uv;
 }
 
+/// Colour to bytes, rounded to nearest; the hot path of every quad (no libm rounding call).
+Color32 ToBytes(Color c) {
+    auto b = [](float v) { return static_cast<std::uint8_t>(math::Clamp01(v) * 255.0f + 0.5f); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
 /// Interface and sprite UVs have (0, 0) at the bottom-left of the picture; textures are
 /// uploaded top row first, so v turns over.
 Vec2 ToGl(Vec2 uv) { return {uv.x, 1.0f - uv.y}; }
@@ -110,25 +116,35 @@ void FrameBuilder::Build(const FrameSources& s, FrameDrawList& out) {
 void FrameBuilder::BuildMeshes(const FrameSources& s, FrameDrawList& out) {
     if (!s.meshes) return;
     for (auto& b : m_buckets) b.clear();
+    // Bounds of each primitive, looked up once per frame rather than once per renderer.
+    struct Bounds {
+        Vec3 center, half;
+        bool centered;
+    };
+    std::array<Bounds, kMeshKinds> bounds;
+    for (std::size_t k = 0; k < kMeshKinds; ++k) {
+        const MeshData& m = GetPrimitiveMesh(static_cast<PrimitiveMesh>(k));
+        bounds[k] = {(m.boundsMin + m.boundsMax) * 0.5f, (m.boundsMax - m.boundsMin) * 0.5f, false};
+        bounds[k].centered = bounds[k].center == Vec3{};
+    }
     const Frustum frustum = s.camera->ViewFrustum();
     for (const MeshRenderer* r : *s.meshes) {
         ++out.counts.meshRenderers;
-        const auto kind = FindPrimitiveMesh(r->mesh);
-        if (!kind) continue;
-        const MeshData& mesh = GetPrimitiveMesh(*kind);
+        const auto kind = r->Kind();
+        if (!kind || !(r->color.a > 0)) continue;
+        const Bounds& b = bounds[static_cast<std::size_t>(*kind)];
         const Transform& t = r->GetTransform();
         MeshInstance inst;
         inst.position = t.Position();
         inst.rotation = t.Rotation();
         inst.scale = t.LossyScale();
         inst.color = r->color;
-        const Vec3 center = inst.position + inst.rotation * Vec3::Scale((mesh.boundsMin + mesh.boundsMax) * 0.5f, inst.scale);
-        const float radius = Vec3::Scale((mesh.boundsMax - mesh.boundsMin) * 0.5f, inst.scale).Length();
+        const Vec3 center = b.centered ? inst.position : inst.position + inst.rotation * Vec3::Scale(b.center, inst.scale);
+        const float radius = Vec3::Scale(b.half, inst.scale).Length();
         if (!SphereVisible(frustum, center, radius)) {
             ++out.counts.meshesCulled;
             continue;
         }
-        if (!(inst.color.a > 0)) continue;
         const bool transparent = inst.color.a < 1;
         m_buckets[static_cast<std::size_t>(*kind) + (transparent ? kMeshKinds : 0)].push_back(inst);
     }
@@ -185,13 +201,14 @@ void FrameBuilder::CloseBatch(FrameDrawList& out) {
 namespace {
 void PushQuad(std::vector<QuadVertex>& v, const std::array<Vec3, 4>& corners, const std::array<Vec2, 4>& uvs, Color32 c,
               std::uint8_t slot) {
+    const std::size_t at = v.size();
+    v.resize(at + 4);
+    QuadVertex* q = &v[at];
     for (std::size_t i = 0; i < 4; ++i) {
-        QuadVertex q;
-        q.position = corners[i];
-        q.uv = uvs[i];
-        q.color = c;
-        q.slot = slot;
-        v.push_back(q);
+        q[i].position = corners[i];
+        q[i].uv = uvs[i];
+        q[i].color = c;
+        q[i].slot = slot;
     }
 }
 }  // namespace
@@ -265,7 +282,7 @@ void FrameBuilder::BuildWorldQuads(const FrameSources& s, FrameDrawList& out) {
             uv = FlipUvs(uv, r.flipX, r.flipY);
             for (auto& u : uv) u = ToGl(u);
             const std::uint8_t slot = SlotFor(out, QuadPass::World, tex);
-            PushQuad(v, {o, o + ux, o + ux + uy, o + uy}, uv, Color32::FromColor(r.color), slot);
+            PushQuad(v, {o, o + ux, o + ux + uy, o + uy}, uv, ToBytes(r.color), slot);
             ++out.counts.sprites;
         } else if (item.kind == 1) {
             const ParticleSystem& p = *(*s.particles)[item.index];
@@ -275,7 +292,7 @@ void FrameBuilder::BuildWorldQuads(const FrameSources& s, FrameDrawList& out) {
                 if (!(part.color.a > 0) || !(part.size > 0)) continue;
                 const Vec3 hx = m_cameraRight * (part.size * 0.5f), hy = m_cameraUp * (part.size * 0.5f);
                 const Vec3 c = part.position;
-                PushQuad(v, {c - hx - hy, c + hx - hy, c + hx + hy, c - hx + hy}, uv, Color32::FromColor(part.color), slot);
+                PushQuad(v, {c - hx - hy, c + hx - hy, c + hx + hy, c - hx + hy}, uv, ToBytes(part.color), slot);
                 ++out.counts.particles;
             }
         } else {
@@ -284,7 +301,7 @@ void FrameBuilder::BuildWorldQuads(const FrameSources& s, FrameDrawList& out) {
                 const UiQuad& quad = s.ui->quads[q];
                 const std::uint8_t slot = SlotFor(out, QuadPass::World, quad.texture);
                 PushQuad(v, quad.corners, {ToGl(quad.uvs[0]), ToGl(quad.uvs[1]), ToGl(quad.uvs[2]), ToGl(quad.uvs[3])},
-                         Color32::FromColor(quad.color), slot);
+                         ToBytes(quad.color), slot);
                 ++out.counts.worldUiQuads;
             }
         }
@@ -302,7 +319,7 @@ void FrameBuilder::BuildOverlay(const FrameSources& s, FrameDrawList& out) {
             if (!(quad.color.a > 0)) continue;
             const std::uint8_t slot = SlotFor(out, QuadPass::Overlay, quad.texture);
             PushQuad(v, quad.corners, {ToGl(quad.uvs[0]), ToGl(quad.uvs[1]), ToGl(quad.uvs[2]), ToGl(quad.uvs[3])},
-                     Color32::FromColor(quad.color), slot);
+                     ToBytes(quad.color), slot);
             ++out.counts.overlayQuads;
         }
     }

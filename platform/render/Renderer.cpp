@@ -55,8 +55,10 @@ const FrameDrawList& Renderer::BuildFrame() {
     }
     if (UiSystem* ui = m_engine.FindModule<UiSystem>()) {
         // The renderer decides when the interface's list is built: once, here.
+        const auto start = std::chrono::steady_clock::now();
         ui->SetDrawEveryFrame(false);
         s.ui = &ui->BuildDrawList();
+        m_stats.uiBuildMicros = MicrosSince(start);
     }
     s.viewport = Camera::ScreenSize();  // the projection must match Camera's conversions
     m_builder.Build(s, m_frame);

@@ -29,6 +29,7 @@ struct RenderStats {
     int quads = 0;             // sprites, particles and interface quads
     int textureUploads = 0;
     double buildMicros = 0;    // CPU: the interface's draw list and the frame's
+    double uiBuildMicros = 0;  // the interface's share of it (layout and its draw list)
     double submitMicros = 0;   // the backend's Submit (GL calls; not the GPU's own time)
     FrameCounts counts;
 };
