@@ -123,6 +123,19 @@ private:
 };
 ENGINE_DEFINE_TYPE(DemoSpawner)
 
+/// A soft-edged disc picture (white, for tinting), drawn here: the demo ships no image files.
+std::unique_ptr<Texture> MakeDisc(int size) {
+    auto t = std::make_unique<Texture>(size, size);
+    const float half = static_cast<float>(size) * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float d = std::hypot(x + 0.5f - half, y + 0.5f - half);
+            const float a = math::Clamp01(half - d);  // one pixel of antialiasing at the rim
+            t->SetPixel(x, y, {255, 255, 255, static_cast<std::uint8_t>(a * 255.0f + 0.5f)});
+        }
+    return t;
+}
+
 /// The demo's screen overlay: a label with the walkers on the field and a countdown ring.
 class DemoHud : public Component {
     ENGINE_COMPONENT(DemoHud, Component)
@@ -131,6 +144,14 @@ public:
     Ref<UiImage> ring;
     Ref<DemoSpawner> spawner;
     float ringSeconds = 3;
+
+    void OnCreate() override {
+        if (UiImage* r = ring.Get()) {
+            m_disc = MakeDisc(64);
+            m_discSprite = Sprite::Create(*m_disc, {0, 0, 64, 64});
+            r->SetSprite(m_discSprite.get());
+        }
+    }
 
     void OnFrame() override {
         const float t = Engine::Get().GetTime().SinceStart();
@@ -152,6 +173,10 @@ public:
             .Field("ringSeconds", &DemoHud::ringSeconds)
             .Operation("Restart", &DemoHud::Restart);
     }
+
+private:
+    std::unique_ptr<Texture> m_disc;
+    std::unique_ptr<Sprite> m_discSprite;
 };
 ENGINE_DEFINE_TYPE(DemoHud)
 
