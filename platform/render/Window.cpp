@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/render/Camera.h"
+#include "platform/render/DriverAllocations.h"
 
 namespace engine {
 
@@ -59,6 +60,7 @@ struct Window::Impl {
     }
 
     ~Impl() {
+        TOLLKEEP_DRIVER_ALLOCATIONS;
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -80,6 +82,7 @@ Window::Window(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Window::~Window() = default;
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+    TOLLKEEP_DRIVER_ALLOCATIONS;
     if (!options.offscreen && !HasDisplay()) {
         error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return nullptr;

@@ -17,6 +17,7 @@ struct ProjectionCase {
     Vec3 cameraEuler;
     Vec2 screen;
 };
+void PrintTo(const ProjectionCase& c, std::ostream* os) { *os << c.name; }
 
 class FrameProjection : public ::testing::TestWithParam<ProjectionCase> {};
 
