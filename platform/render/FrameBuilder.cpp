@@ -97,17 +97,22 @@ void FrameBuilder::Build(const FrameSources& s, FrameDrawList& out) {
         }
         out.viewProjection = out.projection * out.view;
 
+        bool shadows = true;
         if (s.light) {
             out.toLight = -(s.light->GetTransform().Forward());
             const float i = std::max(0.0f, s.light->intensity);
             out.lightColor = {s.light->color.r * i, s.light->color.g * i, s.light->color.b * i, 1};
             out.ambientColor = s.light->ambientColor;
+            shadows = s.light->shadows;
+            out.shadowStrength = math::Clamp01(s.light->shadowStrength);
         } else {
             out.toLight = Vec3{-0.35f, 0.85f, -0.4f}.Normalized();
             out.lightColor = {0.9f, 0.88f, 0.82f, 1};
             out.ambientColor = {0.38f, 0.40f, 0.46f, 1};
         }
+        if (out.toLight == Vec3{}) out.toLight = Vec3::Up();  // a light with no direction shines down
         BuildMeshes(s, out);
+        if (shadows) FitShadows(out);
         BuildWorldQuads(s, out);
     }
     BuildOverlay(s, out);
@@ -169,6 +174,34 @@ void FrameBuilder::BuildMeshes(const FrameSources& s, FrameDrawList& out) {
         out.instances.insert(out.instances.end(), bucket.begin(), bucket.end());
         out.meshBatches.push_back(batch);
     }
+}
+
+void FrameBuilder::FitShadows(FrameDrawList& out) {
+    // The map covers the bounding spheres of the meshes in view, seen from the light; casters
+    // behind them (towards the light) are kept by pulling the near plane back.
+    const Quat lightRotation = Quat::LookRotation(-out.toLight);
+    const Quat toLightSpace = Quat::Inverse(lightRotation);
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    bool any = false;
+    for (const MeshBatch& b : out.meshBatches) {
+        if (b.transparent) continue;  // casters only; the fit covers what can be shadowed anyway
+        const MeshData& mesh = GetPrimitiveMesh(b.mesh);
+        const Vec3 half = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+        const Vec3 mid = (mesh.boundsMax + mesh.boundsMin) * 0.5f;
+        for (std::size_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i) {
+            const MeshInstance& inst = out.instances[i];
+            const Vec3 c = toLightSpace * (inst.position + inst.rotation * Vec3::Scale(mid, inst.scale));
+            const float r = Vec3::Scale(half, inst.scale).Length();
+            lo = {std::min(lo.x, c.x - r), std::min(lo.y, c.y - r), std::min(lo.z, c.z - r)};
+            hi = {std::max(hi.x, c.x + r), std::max(hi.y, c.y + r), std::max(hi.z, c.z + r)};
+            any = true;
+        }
+    }
+    if (!any) return;
+    constexpr float kPullBack = 20;  // world units towards the light for casters out of view
+    out.lightViewProjection =
+        Mat4::Orthographic(lo.x, hi.x, lo.y, hi.y, lo.z - kPullBack, hi.z + 0.01f) * Mat4::View({}, lightRotation);
+    out.shadows = true;
 }
 
 std::uint8_t FrameBuilder::SlotFor(FrameDrawList& out, QuadPass pass, const Texture* texture) {

@@ -3,6 +3,9 @@
 // interface's draw list into a FrameDrawList (see there for the passes). No GPU calls, so it
 // runs and is tested headless. Main thread; reuses its storage from frame to frame.
 //
+// Shadows: the light's orthographic depth map is fitted around the bounding spheres of the mesh
+// instances in view (casters out of view towards the light still count up to 20 units away).
+//
 // Culling: mesh renderers and sprites whose bounding sphere lies outside the camera's view
 // frustum are left out. Particles and world-space canvases are not culled.
 #include <array>
@@ -53,6 +56,8 @@ private:
         std::size_t index;
     };
     void BuildMeshes(const FrameSources& s, FrameDrawList& out);
+    /// Fits the light's shadow map around the mesh instances of the frame.
+    void FitShadows(FrameDrawList& out);
     void BuildWorldQuads(const FrameSources& s, FrameDrawList& out);
     void BuildOverlay(const FrameSources& s, FrameDrawList& out);
     /// Starts a batch when the pass changes or the texture needs a slot the batch lacks;

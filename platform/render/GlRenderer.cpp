@@ -17,7 +17,8 @@ namespace {
 // One source for both dialects: only the version line and default precisions differ.
 
 constexpr const char* kDesktopPrelude = "#version 330 core\n";
-constexpr const char* kEsPrelude = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+constexpr const char* kEsPrelude =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
 
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
@@ -27,8 +28,10 @@ layout(location = 4) in vec4 i_rotation;
 layout(location = 5) in vec4 i_scale;
 layout(location = 6) in vec4 i_color;
 uniform mat4 u_viewProjection;
+uniform mat4 u_lightViewProjection;
 out vec3 v_normal;
 out vec4 v_color;
+out vec4 v_shadow;
 vec3 rotate(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
     return v + q.w * t + cross(q.xyz, t);
@@ -39,20 +42,55 @@ void main() {
     vec3 safe = s + vec3(equal(s, vec3(0.0))) * 1e-6;
     v_normal = rotate(i_rotation, a_normal / safe);
     v_color = i_color;
-    gl_Position = u_viewProjection * vec4(rotate(i_rotation, a_position * s) + i_position.xyz, 1.0);
+    vec4 world = vec4(rotate(i_rotation, a_position * s) + i_position.xyz, 1.0);
+    v_shadow = u_lightViewProjection * world;
+    gl_Position = u_viewProjection * world;
 }
+)";
+
+// The shadow pass places instances as the mesh pass does and writes depth only.
+constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in vec4 i_position;
+layout(location = 4) in vec4 i_rotation;
+layout(location = 5) in vec4 i_scale;
+uniform mat4 u_lightViewProjection;
+vec3 rotate(vec4 q, vec3 v) {
+    vec3 t = 2.0 * cross(q.xyz, v);
+    return v + q.w * t + cross(q.xyz, t);
+}
+void main() {
+    gl_Position = u_lightViewProjection * vec4(rotate(i_rotation, a_position * i_scale.xyz) + i_position.xyz, 1.0);
+}
+)";
+
+constexpr const char* kDepthFragment = R"(
+void main() {}
 )";
 
 constexpr const char* kMeshFragment = R"(
 in vec3 v_normal;
 in vec4 v_color;
+in vec4 v_shadow;
 uniform vec3 u_toLight;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
+uniform float u_shadowStrength;
+uniform sampler2DShadow u_shadowMap;
 layout(location = 0) out vec4 o_color;
+float lit(vec3 n) {
+    vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Slope-scaled bias against self-shadowing. The map filters linearly with comparison, so
+    // one tap already blends the four nearest depth tests (a soft edge at no extra cost).
+    float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, u_toLight), 0.0));
+    float shade = texture(u_shadowMap, vec3(p.xy, p.z - bias));
+    return 1.0 - u_shadowStrength * (1.0 - shade);
+}
 void main() {
     vec3 n = normalize(v_normal);
     float diffuse = max(dot(n, u_toLight), 0.0);
+    if (u_shadowStrength > 0.0) diffuse *= lit(n);
     o_color = vec4(v_color.rgb * (u_ambient + u_lightColor * diffuse), v_color.a);
 }
 )";
@@ -143,8 +181,10 @@ void* Offset(std::size_t bytes) { return reinterpret_cast<void*>(bytes); }
 }  // namespace
 
 std::string GlRenderer::ShaderSource(ShaderProgram program, ShaderStage stage, bool gles) {
-    const char* body = program == ShaderProgram::Mesh ? (stage == ShaderStage::Vertex ? kMeshVertex : kMeshFragment)
-                                                      : (stage == ShaderStage::Vertex ? kQuadVertex : kQuadFragment);
+    const bool vertex = stage == ShaderStage::Vertex;
+    const char* body = program == ShaderProgram::Mesh   ? (vertex ? kMeshVertex : kMeshFragment)
+                       : program == ShaderProgram::Quad ? (vertex ? kQuadVertex : kQuadFragment)
+                                                        : (vertex ? kDepthVertex : kDepthFragment);
     return std::string(gles ? kEsPrelude : kDesktopPrelude) + body;
 }
 
@@ -159,8 +199,10 @@ struct GlRenderer::Impl {
         std::uint64_t lastUsed = 0;
     };
 
-    GLuint meshProgram = 0, quadProgram = 0;
+    GLuint meshProgram = 0, quadProgram = 0, depthProgram = 0;
     GLint uMeshViewProjection = -1, uToLight = -1, uLightColor = -1, uAmbient = -1;
+    GLint uMeshLightViewProjection = -1, uShadowStrength = -1, uDepthLightViewProjection = -1;
+    GLuint shadowFbo = 0, shadowMap = 0;
     GLint uQuadMatrix = -1;
     std::array<MeshGpu, 7> meshes;
     GLuint instanceBuffer = 0;
@@ -183,8 +225,37 @@ struct GlRenderer::Impl {
         glDeleteBuffers(1, &quadIbo);
         for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
         glDeleteTextures(1, &whiteTexture);
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowMap);
         glDeleteProgram(meshProgram);
         glDeleteProgram(quadProgram);
+        glDeleteProgram(depthProgram);
+    }
+
+    bool MakeShadowMap(std::string& error) {
+        glGenTextures(1, &shadowMap);
+        glBindTexture(GL_TEXTURE_2D, shadowMap);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            error = "shadow map framebuffer incomplete (" + std::to_string(status) + ")";
+            return false;
+        }
+        return true;
     }
 
     void MakeMeshes() {
@@ -321,6 +392,15 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(bool gles, std::string& error) {
     impl->uLightColor = glGetUniformLocation(impl->meshProgram, "u_lightColor");
     impl->uAmbient = glGetUniformLocation(impl->meshProgram, "u_ambient");
     impl->uQuadMatrix = glGetUniformLocation(impl->quadProgram, "u_matrix");
+    impl->depthProgram = Link(ShaderProgram::Depth, gles, error);
+    if (!impl->depthProgram) return nullptr;
+    impl->uDepthLightViewProjection = glGetUniformLocation(impl->depthProgram, "u_lightViewProjection");
+    impl->uMeshLightViewProjection = glGetUniformLocation(impl->meshProgram, "u_lightViewProjection");
+    impl->uShadowStrength = glGetUniformLocation(impl->meshProgram, "u_shadowStrength");
+    glUseProgram(impl->meshProgram);
+    glUniform1i(glGetUniformLocation(impl->meshProgram, "u_shadowMap"), kQuadTextureSlots);  // a unit of its own
+    glUseProgram(0);
+    if (!impl->MakeShadowMap(error)) return nullptr;
     glUseProgram(impl->quadProgram);
     for (int i = 0; i < kQuadTextureSlots; ++i)
         glUniform1i(glGetUniformLocation(impl->quadProgram, ("u_texture" + std::to_string(i)).c_str()), i);
@@ -342,6 +422,38 @@ void GlRenderer::Submit(const FrameDrawList& f, SubmitStats& stats) {
     g.height = f.viewportHeight;
     int calls = 0;
 
+    const bool shadows = f.hasCamera && f.shadows && !f.instances.empty();
+    if (f.hasCamera && !f.instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.instances.size() * sizeof(MeshInstance)), f.instances.data(),
+                     GL_STREAM_DRAW);
+    }
+    if (shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);  // thin and open meshes (the plane) cast from either side
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(g.depthProgram);
+        glUniformMatrix4fv(g.uDepthLightViewProjection, 1, GL_FALSE, f.lightViewProjection.m.data());
+        for (const MeshBatch& b : f.meshBatches) {
+            if (b.transparent) continue;
+            const Impl::MeshGpu& m = g.meshes[static_cast<std::size_t>(b.mesh)];
+            glBindVertexArray(m.vao);
+            g.PointInstances(b.firstInstance);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(b.instanceCount));
+            ++calls;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
     glViewport(0, 0, f.viewportWidth, f.viewportHeight);
     glDepthMask(GL_TRUE);
     glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, 1);
@@ -354,9 +466,11 @@ void GlRenderer::Submit(const FrameDrawList& f, SubmitStats& stats) {
         glUniform3f(g.uToLight, f.toLight.x, f.toLight.y, f.toLight.z);
         glUniform3f(g.uLightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
         glUniform3f(g.uAmbient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b);
-        glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.instances.size() * sizeof(MeshInstance)), f.instances.data(),
-                     GL_STREAM_DRAW);
+        glUniformMatrix4fv(g.uMeshLightViewProjection, 1, GL_FALSE, f.lightViewProjection.m.data());
+        glUniform1f(g.uShadowStrength, shadows ? f.shadowStrength : 0.0f);
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kQuadTextureSlots));
+        glBindTexture(GL_TEXTURE_2D, g.shadowMap);
+        glActiveTexture(GL_TEXTURE0);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glEnable(GL_CULL_FACE);

@@ -73,7 +73,7 @@ TEST_F(FrameBuilding, TheSameMeshIsOneInstancedBatchWhateverItsCount) {
     const FrameDrawList& f = Build();
 
     ASSERT_EQ(f.meshBatches.size(), 3u);
-    EXPECT_EQ(f.DrawCalls(), 3u);
+    EXPECT_EQ(f.DrawCalls(), 6u) << "each batch once more into the shadow map";
     std::size_t total = 0;
     for (const MeshBatch& b : f.meshBatches) {
         EXPECT_FALSE(b.transparent);
@@ -298,6 +298,39 @@ TEST_F(FrameBuilding, TheSceneLightOrADefaultOneLightsTheMeshes) {
     EXPECT_EQ(f.ambientColor, (Color{0.1f, 0.1f, 0.1f, 1}));
 }
 
+TEST_F(FrameBuilding, OpaqueMeshesCastShadowsFromAMapFittedAroundThem) {
+    SceneObject& sun = w.World().CreateObject("sun");
+    sun.GetTransform().SetRotation(Quat::Euler(60, -30, 0));
+    Light& light = sun.AddComponent<Light>();
+    light.shadowStrength = 0.8f;
+    Mesh("plane", {0, -1, 12});
+    Mesh("cube", {-3, 0, 10});
+    Mesh("capsule", {4, 1, 20});
+    Mesh("sphere", {0, 0, 15}, Color{1, 1, 1, 0.5f});  // translucent: lit and shadowed, casts nothing
+    const FrameDrawList& f = Build();
+    ASSERT_TRUE(f.shadows);
+    EXPECT_EQ(f.shadowStrength, 0.8f);
+    EXPECT_EQ(f.ShadowDrawCalls(), 3u);
+    for (const MeshInstance& i : f.instances) {
+        const auto c = f.lightViewProjection.Transform(i.position);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GT(c[static_cast<std::size_t>(axis)] / c[3], -1.0f) << "instance at z " << i.position.z;
+            EXPECT_LT(c[static_cast<std::size_t>(axis)] / c[3], 1.0f) << "instance at z " << i.position.z;
+        }
+    }
+    // Nearer the light means smaller depth in the map: the top of the cube beats its bottom.
+    const auto top = f.lightViewProjection.Transform({-3, 0.5f, 10});
+    const auto bottom = f.lightViewProjection.Transform({-3, -0.5f, 10});
+    EXPECT_LT(top[2], bottom[2]);
+
+    light.shadows = false;
+    EXPECT_FALSE(Build().shadows);
+    light.shadows = true;
+    for (MeshRenderer* m : w.engine.Module<RenderWorld>().MeshRenderers())
+        if (m->color.a == 1) m->Owner().SetActive(false);
+    EXPECT_FALSE(Build().shadows) << "no opaque caster";
+}
+
 TEST(Renderer, HeadlessEnginesBuildNothingUnlessTheBackendAsksForIt) {
     TestWorld w;
     w.World().CreateObject("camera").AddComponent<Camera>();
@@ -311,7 +344,7 @@ TEST(Renderer, HeadlessEnginesBuildNothingUnlessTheBackendAsksForIt) {
     r.SetBackend(std::move(backend));
     w.Step(3);
     EXPECT_EQ(null->Frames(), 3);
-    EXPECT_EQ(r.LastStats().drawCalls, 1);
+    EXPECT_EQ(r.LastStats().drawCalls, 2) << "the box and its shadow";
     EXPECT_EQ(r.LastStats().meshInstances, 1);
 }
 
