@@ -177,30 +177,45 @@ void FrameBuilder::BuildMeshes(const FrameSources& s, FrameDrawList& out) {
 }
 
 void FrameBuilder::FitShadows(FrameDrawList& out) {
-    // The map covers the bounding spheres of the meshes in view, seen from the light; casters
-    // behind them (towards the light) are kept by pulling the near plane back.
+    // The light's projection is orthographic along its direction, so a shadow lies in the same
+    // map position as its caster: the map's sides need to cover the casters only, and flat ones
+    // (ground planes and tiles, which shadow hardly anything) are left out of that so the map's
+    // pixels go to what casts visible shadows. Depth covers every mesh, and is pulled back
+    // towards the light for casters out of view.
     const Quat lightRotation = Quat::LookRotation(-out.toLight);
-    const Quat toLightSpace = Quat::Inverse(lightRotation);
-    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-    bool any = false;
+    const Vec3 ax = lightRotation * Vec3::Right(), ay = lightRotation * Vec3::Up(), az = lightRotation * Vec3::Forward();
+    Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+    float near = 1e30f, far = -1e30f;
+    bool casters = false, any = false;
     for (const MeshBatch& b : out.meshBatches) {
-        if (b.transparent) continue;  // casters only; the fit covers what can be shadowed anyway
         const MeshData& mesh = GetPrimitiveMesh(b.mesh);
         const Vec3 half = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
         const Vec3 mid = (mesh.boundsMax + mesh.boundsMin) * 0.5f;
+        const bool centered = mid == Vec3{};
         for (std::size_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i) {
             const MeshInstance& inst = out.instances[i];
-            const Vec3 c = toLightSpace * (inst.position + inst.rotation * Vec3::Scale(mid, inst.scale));
-            const float r = Vec3::Scale(half, inst.scale).Length();
-            lo = {std::min(lo.x, c.x - r), std::min(lo.y, c.y - r), std::min(lo.z, c.z - r)};
-            hi = {std::max(hi.x, c.x + r), std::max(hi.y, c.y + r), std::max(hi.z, c.z + r)};
+            const Vec3 extent = Vec3::Scale(half, inst.scale);
+            const Vec3 w = centered ? inst.position : inst.position + inst.rotation * Vec3::Scale(mid, inst.scale);
+            const Vec3 c{Vec3::Dot(w, ax), Vec3::Dot(w, ay), Vec3::Dot(w, az)};  // in light space
+            const float r = extent.Length();
+            near = std::min(near, c.z - r);
+            far = std::max(far, c.z + r);
             any = true;
+            // Plate-like: the thinnest side is small against the middle one (a beam is not flat).
+            const float ex = std::fabs(extent.x), ey = std::fabs(extent.y), ez = std::fabs(extent.z);
+            const float thinnest = std::min({ex, ey, ez});
+            const float middle = ex + ey + ez - thinnest - std::max({ex, ey, ez});
+            const bool flat = thinnest < 0.05f * middle;
+            if (b.transparent || flat) continue;
+            lo = {std::min(lo.x, c.x - r), std::min(lo.y, c.y - r)};
+            hi = {std::max(hi.x, c.x + r), std::max(hi.y, c.y + r)};
+            casters = true;
         }
     }
-    if (!any) return;
+    if (!any || !casters) return;
     constexpr float kPullBack = 20;  // world units towards the light for casters out of view
     out.lightViewProjection =
-        Mat4::Orthographic(lo.x, hi.x, lo.y, hi.y, lo.z - kPullBack, hi.z + 0.01f) * Mat4::View({}, lightRotation);
+        Mat4::Orthographic(lo.x, hi.x, lo.y, hi.y, near - kPullBack, far + 0.01f) * Mat4::View({}, lightRotation);
     out.shadows = true;
 }
 

@@ -3,8 +3,9 @@
 // interface's draw list into a FrameDrawList (see there for the passes). No GPU calls, so it
 // runs and is tested headless. Main thread; reuses its storage from frame to frame.
 //
-// Shadows: the light's orthographic depth map is fitted around the bounding spheres of the mesh
-// instances in view (casters out of view towards the light still count up to 20 units away).
+// Shadows: the light's orthographic depth map is fitted around the bounding spheres of the opaque
+// mesh instances in view that are not flat (see FitShadows); its depth covers every mesh in view
+// and reaches 20 units further towards the light for casters out of view.
 //
 // Culling: mesh renderers and sprites whose bounding sphere lies outside the camera's view
 // frustum are left out. Particles and world-space canvases are not culled.

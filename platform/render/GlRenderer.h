@@ -40,7 +40,7 @@ public:
     static std::string ShaderSource(ShaderProgram program, ShaderStage stage, bool gles);
 
     static constexpr std::uint64_t kEvictAfterFrames = 600;
-    static constexpr int kShadowMapSize = 2048;
+    static constexpr int kShadowMapSize = 1024;
 
 private:
     struct Impl;

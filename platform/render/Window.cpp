@@ -159,7 +159,13 @@ bool Window::SetSwapInterval(int interval) {
     return interval > 1 && SDL_GL_SetSwapInterval(1) == 0;
 }
 
-void Window::Present() { SDL_GL_SwapWindow(m_impl->window); }
+void Window::Present() {
+    // Swapping a pbuffer (the offscreen driver) neither waits nor throttles, so a threaded
+    // software rasteriser would queue frame after frame (and their memory) while the game runs
+    // ahead: each offscreen frame is finished before the next begins.
+    if (m_impl->offscreen) glFinish();
+    SDL_GL_SwapWindow(m_impl->window);
+}
 
 int Window::Width() const { return m_impl->width; }
 int Window::Height() const { return m_impl->height; }

@@ -312,6 +312,7 @@ TEST_F(FrameBuilding, OpaqueMeshesCastShadowsFromAMapFittedAroundThem) {
     EXPECT_EQ(f.shadowStrength, 0.8f);
     EXPECT_EQ(f.ShadowDrawCalls(), 3u);
     for (const MeshInstance& i : f.instances) {
+        if (i.scale.y < 0.1f) continue;  // (none here is flat; a flat one may reach past the sides)
         const auto c = f.lightViewProjection.Transform(i.position);
         for (int axis = 0; axis < 3; ++axis) {
             EXPECT_GT(c[static_cast<std::size_t>(axis)] / c[3], -1.0f) << "instance at z " << i.position.z;
@@ -322,6 +323,11 @@ TEST_F(FrameBuilding, OpaqueMeshesCastShadowsFromAMapFittedAroundThem) {
     const auto top = f.lightViewProjection.Transform({-3, 0.5f, 10});
     const auto bottom = f.lightViewProjection.Transform({-3, -0.5f, 10});
     EXPECT_LT(top[2], bottom[2]);
+
+    // The ground's far corner is outside the caster-fitted sides but within the map's depth.
+    const auto ground = f.lightViewProjection.Transform({0, -1, 12});
+    EXPECT_GT(ground[2] / ground[3], -1.0f);
+    EXPECT_LT(ground[2] / ground[3], 1.0f);
 
     light.shadows = false;
     EXPECT_FALSE(Build().shadows);
