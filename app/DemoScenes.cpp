@@ -50,9 +50,12 @@ public:
         const float age = Engine::Get().GetTime().SinceStart() - m_born;
         if (UiImage* bar = lifeBar.Get()) bar->SetFillAmount(lifetime > 0 ? 1.0f - age / lifetime : 0.0f);
         if (SceneObject* canvas = barCanvas.Get())
-            if (Camera* cam = Camera::Main()) canvas->GetTransform().SetRotation(cam->GetTransform().Rotation());
+            if (Camera* cam = Camera::Main())
+                canvas->GetTransform().SetRotation(cam->GetTransform().Rotation());
     }
-    void OnDestroy() override { Note(Owner().GetName() + " left at x=" + Fixed(GetTransform().Position().x)); }
+    void OnDestroy() override {
+        Note(Owner().GetName() + " left at x=" + Fixed(GetTransform().Position().x));
+    }
 
     static void Describe(TypeBuilder<DemoWalker>& t) {
         t.Field("speed", &DemoWalker::speed)
@@ -114,7 +117,8 @@ private:
     void SpawnAt(int i) {
         if (!walkerTemplate) return;
         World& world = Engine::Get().GetWorld();
-        SceneObject& w = world.Clone(*walkerTemplate, Vec3{0, 0, static_cast<float>(i % 4)}, Quat::Identity());
+        SceneObject& w =
+            world.Clone(*walkerTemplate, Vec3{0, 0, static_cast<float>(i % 4)}, Quat::Identity());
         w.SetName("walker-" + std::to_string(i + 1));
         m_spawned.emplace_back(w);
         Note("spawned " + w.GetName());
@@ -157,7 +161,8 @@ public:
         const float t = Engine::Get().GetTime().SinceStart();
         if (UiText* l = label.Get()) {
             const int alive = spawner ? spawner->Alive() : 0;
-            std::string text = "<b>Tollkeep</b> demo  <color=#FFD24A>" + std::to_string(alive) + "</color> walker";
+            std::string text =
+                "<b>Tollkeep</b> demo  <color=#FFD24A>" + std::to_string(alive) + "</color> walker";
             if (alive != 1) text += "s";
             if (text != l->GetText()) l->SetText(text);
         }

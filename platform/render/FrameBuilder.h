@@ -51,9 +51,9 @@ public:
 
 private:
     struct WorldItem {
-        float depth;       // along the camera's forward axis
-        int order;         // sprite sorting order (0 for the others)
-        int kind;          // 0 sprite, 1 particle system, 2 world canvas batch
+        float depth;  // along the camera's forward axis
+        int order;    // sprite sorting order (0 for the others)
+        int kind;     // 0 sprite, 1 particle system, 2 world canvas batch
         std::size_t index;
     };
     void BuildMeshes(const FrameSources& s, FrameDrawList& out);

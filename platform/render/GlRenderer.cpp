@@ -151,9 +151,11 @@ GLuint Compile(GLenum stage, const std::string& source, std::string& error) {
 }
 
 GLuint Link(ShaderProgram program, bool gles, std::string& error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, GlRenderer::ShaderSource(program, ShaderStage::Vertex, gles), error);
+    GLuint vs =
+        Compile(GL_VERTEX_SHADER, GlRenderer::ShaderSource(program, ShaderStage::Vertex, gles), error);
     if (!vs) return 0;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, GlRenderer::ShaderSource(program, ShaderStage::Fragment, gles), error);
+    GLuint fs =
+        Compile(GL_FRAGMENT_SHADER, GlRenderer::ShaderSource(program, ShaderStage::Fragment, gles), error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -235,8 +237,8 @@ struct GlRenderer::Impl {
     bool MakeShadowMap(std::string& error) {
         glGenTextures(1, &shadowMap);
         glBindTexture(GL_TEXTURE_2D, shadowMap);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -270,12 +272,15 @@ struct GlRenderer::Impl {
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                          data.vertices.data(), GL_STATIC_DRAW);
             glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, position)));
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  Offset(offsetof(MeshVertex, position)));
             glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  Offset(offsetof(MeshVertex, normal)));
             glGenBuffers(1, &m.ibo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                          data.indices.data(), GL_STATIC_DRAW);
             m.indexCount = static_cast<GLsizei>(data.indices.size());
             glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -292,10 +297,14 @@ struct GlRenderer::Impl {
     void PointInstances(std::size_t first) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         const std::size_t base = first * sizeof(MeshInstance);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, position)));
-        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, rotation)));
-        glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, scale)));
-        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, color)));
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              Offset(base + offsetof(MeshInstance, position)));
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              Offset(base + offsetof(MeshInstance, rotation)));
+        glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              Offset(base + offsetof(MeshInstance, scale)));
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              Offset(base + offsetof(MeshInstance, color)));
     }
 
     void MakeQuads() {
@@ -304,13 +313,16 @@ struct GlRenderer::Impl {
         glGenBuffers(1, &quadVbo);
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              Offset(offsetof(QuadVertex, position)));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, uv)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, color)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                              Offset(offsetof(QuadVertex, color)));
         glEnableVertexAttribArray(3);
-        glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, slot)));
+        glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, sizeof(QuadVertex),
+                               Offset(offsetof(QuadVertex, slot)));
         glGenBuffers(1, &quadIbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
         glBindVertexArray(0);
@@ -335,15 +347,16 @@ struct GlRenderer::Impl {
             const std::uint32_t tri[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
             std::copy(tri, tri + 6, idx.begin() + static_cast<std::ptrdiff_t>(q * 6));
         }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)),
+                     idx.data(), GL_STATIC_DRAW);
         quadIndexCapacity = capacity;
     }
 
     /// The GL texture of `t`, uploaded now when it is new or changed since its upload.
     GLuint TextureFor(const Texture* t, SubmitStats& stats) {
         if (!t || t->Width() <= 0 || t->Height() <= 0 ||
-            t->Pixels().size() < static_cast<std::size_t>(t->Width()) * static_cast<std::size_t>(t->Height()) * 4)
+            t->Pixels().size() <
+                static_cast<std::size_t>(t->Width()) * static_cast<std::size_t>(t->Height()) * 4)
             return whiteTexture;
         TextureGpu& g = textures[t->GetInstanceId()];
         g.lastUsed = frame;
@@ -359,7 +372,8 @@ struct GlRenderer::Impl {
             glBindTexture(GL_TEXTURE_2D, g.id);
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->Pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->Pixels().data());
         g.version = t->Version();
         ++stats.textureUploads;
         return g.id;
@@ -398,7 +412,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(bool gles, std::string& error) {
     impl->uMeshLightViewProjection = glGetUniformLocation(impl->meshProgram, "u_lightViewProjection");
     impl->uShadowStrength = glGetUniformLocation(impl->meshProgram, "u_shadowStrength");
     glUseProgram(impl->meshProgram);
-    glUniform1i(glGetUniformLocation(impl->meshProgram, "u_shadowMap"), kQuadTextureSlots);  // a unit of its own
+    glUniform1i(glGetUniformLocation(impl->meshProgram, "u_shadowMap"),
+                kQuadTextureSlots);  // a unit of its own
     glUseProgram(0);
     if (!impl->MakeShadowMap(error)) return nullptr;
     glUseProgram(impl->quadProgram);
@@ -425,8 +440,8 @@ void GlRenderer::Submit(const FrameDrawList& f, SubmitStats& stats) {
     const bool shadows = f.hasCamera && f.shadows && !f.instances.empty();
     if (f.hasCamera && !f.instances.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.instances.size() * sizeof(MeshInstance)), f.instances.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.instances.size() * sizeof(MeshInstance)),
+                     f.instances.data(), GL_STREAM_DRAW);
     }
     if (shadows) {
         glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
@@ -520,8 +535,10 @@ void GlRenderer::Submit(const FrameDrawList& f, SubmitStats& stats) {
             if (b.pass == QuadPass::World && !f.hasCamera) continue;
             for (int i = 0; i < kQuadTextureSlots; ++i) {
                 glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
-                glBindTexture(GL_TEXTURE_2D, i < b.textureCount ? g.TextureFor(b.textures[static_cast<std::size_t>(i)], stats)
-                                                                : g.whiteTexture);
+                glBindTexture(GL_TEXTURE_2D,
+                              i < b.textureCount
+                                  ? g.TextureFor(b.textures[static_cast<std::size_t>(i)], stats)
+                                  : g.whiteTexture);
             }
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                            Offset(b.firstQuad * 6 * sizeof(std::uint32_t)));
@@ -542,14 +559,16 @@ bool GlRenderer::ReadPixels(int& width, int& height, std::vector<std::uint8_t>& 
     width = m_impl->width;
     height = m_impl->height;
     if (width <= 0 || height <= 0) return false;
-    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                       4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     if (glGetError() != GL_NO_ERROR) return false;
     rgba.resize(bottomUp.size());
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::copy_n(&bottomUp[static_cast<std::size_t>(height - 1 - y) * row], row, &rgba[static_cast<std::size_t>(y) * row]);
+        std::copy_n(&bottomUp[static_cast<std::size_t>(height - 1 - y) * row], row,
+                    &rgba[static_cast<std::size_t>(y) * row]);
     return true;
 }
 

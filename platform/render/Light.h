@@ -11,10 +11,10 @@ class Light : public Component {
     ENGINE_COMPONENT(Light, Component)
 public:
     Color color = Color::White();
-    float intensity = 1.0f;                       // multiplies color
+    float intensity = 1.0f;                      // multiplies color
     Color ambientColor{0.38f, 0.40f, 0.46f, 1};  // added to every lit surface
-    bool shadows = true;                          // opaque meshes cast shadows
-    float shadowStrength = 0.6f;                  // 0: no darkening, 1: shadowed parts get ambient only
+    bool shadows = true;                         // opaque meshes cast shadows
+    float shadowStrength = 0.6f;                 // 0: no darkening, 1: shadowed parts get ambient only
 
     void OnEnable() override;
     void OnDisable() override;

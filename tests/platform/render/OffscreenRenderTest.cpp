@@ -84,7 +84,8 @@ TEST(OffscreenRendering, AFewFramesDrawTheSceneAndAScreenshotIsAPictureOfIt) {
         std::string error;
         ASSERT_TRUE(WritePng(file.string(), w, h, px, error)) << error;
         std::ifstream in(file, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
         if (!std::getenv("KEEP_PNG")) std::filesystem::remove(file);
         ASSERT_GT(bytes.size(), 100u);
         Texture decoded;
@@ -107,7 +108,8 @@ TEST(OffscreenRendering, AFewFramesDrawTheSceneAndAScreenshotIsAPictureOfIt) {
 TEST(OffscreenRendering, TheShadersCompileForOpenGlEs) {
     Offscreen gl(true);
     if (!gl.Ready()) GTEST_SKIP() << "no offscreen GL here: " << gl.error;
-    if (!gl.window->IsGles()) GTEST_SKIP() << "no OpenGL ES context here (" << gl.window->GlDescription() << ")";
+    if (!gl.window->IsGles())
+        GTEST_SKIP() << "no OpenGL ES context here (" << gl.window->GlDescription() << ")";
     SUCCEED() << gl.window->GlDescription();
 }
 
