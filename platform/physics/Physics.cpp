@@ -1,23 +1,28 @@
 #include "platform/physics/Physics.h"
 
 #include "platform/input/Input.h"
-#include "platform/ui/UiSystem.h"
-
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/UiSystem.h"
 
 namespace engine {
 
 Physics::Physics(Engine& engine) : m_engine(engine), m_world(std::make_unique<PhysicsWorld>(engine)) {
-    // By default the tap hook follows the input module's primary pointer (the mouse, or the first
-    // touch on a phone) and ignores presses over the interface.
+    // Modules are looked up, not created: an engine without input has no taps, one without an
+    // interface has nothing to block them.
     m_pointerSource = [&engine] {
-        InputPointer p = Input::Of(engine).PrimaryPointer();
-        return PointerState{p.position, p.pressed, p.released};
+        TapPointer p;
+        if (const Input* in = engine.FindModule<Input>()) {
+            const InputPointer s = in->PrimaryPointer();
+            p = {s.position, s.pressed, s.released};
+        }
+        return p;
     };
     m_overInterface = [&engine] {
-        InputPointer p = Input::Of(engine).PrimaryPointer();
-        UiSystem& ui = UiSystem::Of(engine);
-        return p.touchId >= 0 ? ui.IsPointerOverUi(p.touchId) : ui.IsPointerOverUi();
+        const Input* in = engine.FindModule<Input>();
+        UiSystem* ui = engine.FindModule<UiSystem>();
+        if (!in || !ui) return false;
+        const InputPointer s = in->PrimaryPointer();
+        return s.touchId >= 0 ? ui->IsPointerOverUi(s.touchId) : ui->IsPointerOverUi();
     };
 }
 
@@ -29,7 +34,7 @@ void Physics::PhysicsStep() { m_world->Step(); }
 
 void Physics::AfterPhysics() {
     if (!m_pointerSource) return;
-    const PointerState pointer = m_pointerSource();
+    const TapPointer pointer = m_pointerSource();
     if (!pointer.pressed && !pointer.released) return;
     const bool overInterface = m_overInterface && m_overInterface();
     if (pointer.pressed) m_pressed = overInterface ? nullptr : TapTarget(pointer.position);

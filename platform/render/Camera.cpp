@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine {
 
@@ -9,6 +10,24 @@ ENGINE_DEFINE_TYPE(Camera)
 
 namespace {
 Vec2 g_screenSize{1280.0f, 720.0f};
+
+// Enabled cameras of every world, so that finding the main one does not walk the scene. Weak
+// handles: a world torn down without disable hooks leaves entries that read empty.
+std::vector<Ref<Camera>>& EnabledCameras() {
+    static std::vector<Ref<Camera>> cameras;
+    return cameras;
+}
+
+/// Where an object comes in a walk of the scene: its root's place, then its sibling indices.
+std::vector<int> SceneOrderKey(const SceneObject& o, const std::vector<SceneObject*>& roots) {
+    std::vector<int> key;
+    const Transform* t = &o.GetTransform();
+    for (; t->Parent(); t = t->Parent()) key.push_back(t->SiblingIndex());
+    const auto root = std::find(roots.begin(), roots.end(), &t->Owner());
+    key.push_back(static_cast<int>(root - roots.begin()));
+    std::reverse(key.begin(), key.end());
+    return key;
+}
 
 // Keeps the projection finite for points on the camera's own plane.
 float SafeDepth(float z) {
@@ -24,7 +43,8 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
         .Field("orthographicSize", &Camera::orthographicSize)
         .Field("nearPlane", &Camera::nearPlane)
         .Field("farPlane", &Camera::farPlane)
-        .Field("isMain", &Camera::isMain);
+        .Field("isMain", &Camera::isMain)
+        .Field("backgroundColor", &Camera::backgroundColor);
 }
 
 bool Frustum::Contains(Vec3 point) const {
@@ -38,33 +58,30 @@ Camera* Camera::Main() {
     return engine ? Main(engine->GetWorld()) : nullptr;
 }
 
-namespace {
-// Active and enabled cameras in order of creation (main thread only).
-std::vector<Camera*>& ActiveCameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
-}  // namespace
-
 void Camera::OnEnable() {
-    auto& list = ActiveCameras();
-    auto at = std::upper_bound(list.begin(), list.end(), this,
-                               [](const Camera* a, const Camera* b) { return a->GetInstanceId() < b->GetInstanceId(); });
-    list.insert(at, this);
+    std::erase_if(EnabledCameras(), [this](const Ref<Camera>& r) { return !r || r.Get() == this; });
+    EnabledCameras().emplace_back(this);
 }
 
-void Camera::OnDisable() { std::erase(ActiveCameras(), this); }
-
-Camera::~Camera() { std::erase(ActiveCameras(), this); }
+void Camera::OnDisable() {
+    std::erase_if(EnabledCameras(), [this](const Ref<Camera>& r) { return !r || r.Get() == this; });
+}
 
 Camera* Camera::Main(const World& world) {
-    Camera* first = nullptr;
-    for (Camera* c : ActiveCameras()) {
-        if (&c->Owner().GetWorld() != &world) continue;
-        if (c->isMain) return c;
-        if (!first) first = c;
+    std::vector<Camera*> mine;
+    for (const Ref<Camera>& r : EnabledCameras())
+        if (Camera* c = r.Get(); c && &c->Owner().GetWorld() == &world && c->IsActiveAndEnabled()) mine.push_back(c);
+    if (mine.size() > 1) {
+        // Several cameras (rare): the answer follows scene order, as a walk of the scene would.
+        const std::vector<SceneObject*> roots = world.Roots();
+        std::vector<std::pair<std::vector<int>, Camera*>> keyed;
+        for (Camera* c : mine) keyed.emplace_back(SceneOrderKey(c->Owner(), roots), c);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < keyed.size(); ++i) mine[i] = keyed[i].second;
     }
-    return first;
+    for (Camera* c : mine)
+        if (c->isMain) return c;
+    return mine.empty() ? nullptr : mine.front();
 }
 
 Vec2 Camera::ScreenSize() { return g_screenSize; }
@@ -89,8 +106,7 @@ Vec3 Camera::WorldToScreen(Vec3 world) const {
     float halfHeight = orthographic ? SafeOrthographicSize() : TanHalfFov() * SafeDepth(local.z);
     float halfWidth = halfHeight * Aspect();
     Vec2 screen = ScreenSize();
-    return {(local.x / halfWidth * 0.5f + 0.5f) * screen.x, (local.y / halfHeight * 0.5f + 0.5f) * screen.y,
-            local.z};
+    return {(local.x / halfWidth * 0.5f + 0.5f) * screen.x, (local.y / halfHeight * 0.5f + 0.5f) * screen.y, local.z};
 }
 
 Vec3 Camera::ScreenToWorld(Vec3 screen) const {
@@ -109,8 +125,7 @@ Ray Camera::ScreenPointRay(Vec2 screen) const {
     Vec3 origin = ScreenToWorld({screen.x, screen.y, nearPlane});
     Vec3 direction = orthographic ? t.Forward() : (origin - t.Position()).Normalized();
     // A zero near plane puts the point on the camera: aim through the far side instead.
-    if (direction == Vec3{})
-        direction = (ScreenToWorld({screen.x, screen.y, 1.0f}) - t.Position()).Normalized();
+    if (direction == Vec3{}) direction = (ScreenToWorld({screen.x, screen.y, 1.0f}) - t.Position()).Normalized();
     return {origin, direction};
 }
 
