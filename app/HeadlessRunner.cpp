@@ -4,6 +4,7 @@
 
 #include "app/DemoScenes.h"
 #include "platform/core/Core.h"
+#include "platform/render/Renderer.h"
 
 namespace app {
 
@@ -14,6 +15,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out) {
     config.headless = true;
     engine::Engine engine(config);
     demo::Journal().clear();
+    if (options.stats) engine::Renderer::Of(engine).SetBackend(std::make_unique<engine::NullRenderBackend>(true));
     if (!demo::RegisterDemoScenes(engine) || engine.GetScenes().BuildList().empty()) {
         out << "tollkeep: the scene list cannot be read\n";
         return 1;
@@ -37,6 +39,11 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out) {
     out << "frames: " << time.FrameCount() << ", physics steps: " << time.PhysicsStepCount()
         << ", scene loads: " << sceneChanges << ", active scene: " << engine.GetScenes().ActiveName()
         << ", root objects: " << engine.GetWorld().Roots().size() << ", routines: " << engine.Routines().Count() << "\n";
+    if (options.stats) {
+        const engine::Renderer& r = engine::Renderer::Of(engine);
+        out << "stats (null backend): draw calls " << r.LastStats().drawCalls << " (peak " << r.PeakDrawCalls()
+            << "), mesh instances " << r.LastStats().meshInstances << ", quads " << r.LastStats().quads << "\n";
+    }
     return 0;
 }
 

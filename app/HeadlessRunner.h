@@ -8,6 +8,7 @@ struct HeadlessOptions {
     std::uint64_t seed = 1;
     int frames = 600;
     float frameTime = 1.0f / 60.0f;
+    bool stats = false;  // build every frame's draw lists for the null backend and print their figures
 };
 
 /// Runs the demo with no window and no sound at a fixed frame time and prints what happened.

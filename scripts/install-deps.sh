@@ -14,6 +14,11 @@ packages=(
   libbullet-dev
   # interface: font rasteriser and the shipped font
   fonts-dejavu-core
+  # window, GPU and devices: SDL2, GL through libepoxy, Mesa's EGL/GLES and software drivers
+  # (the offscreen driver draws with them when there is no display); stb_image_write
+  libsdl2-dev libepoxy-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
+  # an X server for tests that want one
+  xvfb xauth
 )
 
 missing=()

@@ -12,7 +12,7 @@ Physics::Physics(Engine& engine) : m_engine(engine), m_world(std::make_unique<Ph
     // touch on a phone) and ignores presses over the interface.
     m_pointerSource = [&engine] {
         InputPointer p = Input::Of(engine).PrimaryPointer();
-        return PointerState{p.position, p.pressed, p.released};
+        return TapPointer{p.position, p.pressed, p.released};
     };
     m_overInterface = [&engine] {
         InputPointer p = Input::Of(engine).PrimaryPointer();
@@ -29,7 +29,7 @@ void Physics::PhysicsStep() { m_world->Step(); }
 
 void Physics::AfterPhysics() {
     if (!m_pointerSource) return;
-    const PointerState pointer = m_pointerSource();
+    const TapPointer pointer = m_pointerSource();
     if (!pointer.pressed && !pointer.released) return;
     const bool overInterface = m_overInterface && m_overInterface();
     if (pointer.pressed) m_pressed = overInterface ? nullptr : TapTarget(pointer.position);

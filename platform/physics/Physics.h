@@ -33,7 +33,7 @@
 // Tap hook (Physics::AfterPhysics, step 5): a pointer press and release on the same collider,
 // found by a ray from the main camera through the pointer, calls OnTap() on the enabled
 // components of that collider's object. The pointer comes from a settable source (the input
-// module); a settable predicate can report that the pointer is over the interface, which
+// module by default); a settable predicate can report that the pointer is over the interface, which
 // blocks taps.
 //
 // Everything here runs on the main thread. Same inputs give the same results: the step, the
@@ -71,7 +71,7 @@ struct RayHit {
 };
 
 /// The pointer as the tap hook needs it, sampled once per frame.
-struct PointerState {
+struct TapPointer {
     Vec2 position;          // pixels, origin bottom-left (see Camera.h)
     bool pressed = false;   // the primary button or first touch went down this frame
     bool released = false;  // ... went up this frame
@@ -123,10 +123,12 @@ public:
     /// Brings every collider whose object moved since the last step up to date for queries.
     void SyncTransforms();
 
-    /// Pointer for the tap hook; without a source there are no taps.
-    void SetPointerSource(std::function<PointerState()> source) { m_pointerSource = std::move(source); }
+    /// Pointer for the tap hook; without a source there are no taps. By default it is the input
+    /// module's primary pointer (Input::PrimaryPointer), and the pointer counts as over the
+    /// interface when the interface's hit test finds an element under it.
+    void SetPointerSource(std::function<TapPointer()> source) { m_pointerSource = std::move(source); }
     /// Reports that the pointer is over an interface element; such presses and releases never
-    /// tap. Default: never over the interface.
+    /// tap. Default: the interface's hit test (see above).
     void SetPointerOverInterface(std::function<bool()> predicate) { m_overInterface = std::move(predicate); }
     /// Layers the tap ray can hit (default: all).
     void SetTapLayers(LayerMask layers) { m_tapLayers = layers; }
@@ -150,7 +152,7 @@ private:
 
     Engine& m_engine;
     std::unique_ptr<PhysicsWorld> m_world;
-    std::function<PointerState()> m_pointerSource;
+    std::function<TapPointer()> m_pointerSource;
     std::function<bool()> m_overInterface;
     LayerMask m_tapLayers = kAllLayers;
     Ref<Collider> m_pressed;  // collider under the pointer when it went down

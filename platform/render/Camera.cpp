@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine {
 
@@ -9,6 +10,24 @@ ENGINE_DEFINE_TYPE(Camera)
 
 namespace {
 Vec2 g_screenSize{1280.0f, 720.0f};
+
+// Enabled cameras of every world, so that finding the main one does not walk the scene. Weak
+// handles: a world torn down without disable hooks leaves entries that read empty.
+std::vector<Ref<Camera>>& EnabledCameras() {
+    static std::vector<Ref<Camera>> cameras;
+    return cameras;
+}
+
+/// Where an object comes in a walk of the scene: its root's place, then its sibling indices.
+std::vector<int> SceneOrderKey(const SceneObject& o, const std::vector<SceneObject*>& roots) {
+    std::vector<int> key;
+    const Transform* t = &o.GetTransform();
+    for (; t->Parent(); t = t->Parent()) key.push_back(t->SiblingIndex());
+    const auto root = std::find(roots.begin(), roots.end(), &t->Owner());
+    key.push_back(static_cast<int>(root - roots.begin()));
+    std::reverse(key.begin(), key.end());
+    return key;
+}
 
 // Keeps the projection finite for points on the camera's own plane.
 float SafeDepth(float z) {
@@ -24,7 +43,8 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
         .Field("orthographicSize", &Camera::orthographicSize)
         .Field("nearPlane", &Camera::nearPlane)
         .Field("farPlane", &Camera::farPlane)
-        .Field("isMain", &Camera::isMain);
+        .Field("isMain", &Camera::isMain)
+        .Field("backgroundColor", &Camera::backgroundColor);
 }
 
 bool Frustum::Contains(Vec3 point) const {
@@ -38,13 +58,30 @@ Camera* Camera::Main() {
     return engine ? Main(engine->GetWorld()) : nullptr;
 }
 
+void Camera::OnEnable() {
+    std::erase_if(EnabledCameras(), [this](const Ref<Camera>& r) { return !r || r.Get() == this; });
+    EnabledCameras().emplace_back(this);
+}
+
+void Camera::OnDisable() {
+    std::erase_if(EnabledCameras(), [this](const Ref<Camera>& r) { return !r || r.Get() == this; });
+}
+
 Camera* Camera::Main(const World& world) {
-    Camera* first = nullptr;
-    for (Camera* c : world.FindAll<Camera>()) {
-        if (c->isMain) return c;
-        if (!first) first = c;
+    std::vector<Camera*> mine;
+    for (const Ref<Camera>& r : EnabledCameras())
+        if (Camera* c = r.Get(); c && &c->Owner().GetWorld() == &world && c->IsActiveAndEnabled()) mine.push_back(c);
+    if (mine.size() > 1) {
+        // Several cameras (rare): the answer follows scene order, as a walk of the scene would.
+        const std::vector<SceneObject*> roots = world.Roots();
+        std::vector<std::pair<std::vector<int>, Camera*>> keyed;
+        for (Camera* c : mine) keyed.emplace_back(SceneOrderKey(c->Owner(), roots), c);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < keyed.size(); ++i) mine[i] = keyed[i].second;
     }
-    return first;
+    for (Camera* c : mine)
+        if (c->isMain) return c;
+    return mine.empty() ? nullptr : mine.front();
 }
 
 Vec2 Camera::ScreenSize() { return g_screenSize; }

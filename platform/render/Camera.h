@@ -56,7 +56,8 @@ public:
     float orthographicSize = 5.0f;  // half the view height, world units (orthographic)
     float nearPlane = 0.3f;         // distance in front of the camera, world units
     float farPlane = 1000.0f;
-    bool isMain = false;  // preferred as the main camera
+    bool isMain = false;            // preferred as the main camera
+    Color backgroundColor{0.42f, 0.60f, 0.78f, 1};  // the screen is cleared to it
 
     /// The main camera of the current engine's world: the first active and enabled camera
     /// marked `isMain`, else the first active and enabled camera (scene order); null if none.
@@ -78,6 +79,9 @@ public:
     Ray ScreenPointRay(Vec2 screen) const;
     /// The view frustum in world space, normals inwards.
     Frustum ViewFrustum() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
 
     static void Describe(TypeBuilder<Camera>& t);
 

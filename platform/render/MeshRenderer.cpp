@@ -19,8 +19,17 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
     t.Field("mesh", &MeshRenderer::mesh).Field("color", &MeshRenderer::color);
 }
 
+std::optional<PrimitiveMesh> MeshRenderer::Kind() const {
+    if (!m_kindKnown || m_kindName != mesh) {
+        m_kind = FindPrimitiveMesh(mesh);
+        m_kindName = mesh;
+        m_kindKnown = true;
+    }
+    return m_kind;
+}
+
 const MeshData* MeshRenderer::Mesh() const {
-    auto kind = FindPrimitiveMesh(mesh);
+    auto kind = Kind();
     return kind ? &GetPrimitiveMesh(*kind) : nullptr;
 }
 

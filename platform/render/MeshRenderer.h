@@ -1,5 +1,6 @@
 #pragma once
 // Draws a primitive mesh (see Meshes.h) at its scene object's placement, in one colour.
+#include <optional>
 #include <string>
 
 #include "platform/core/Core.h"
@@ -16,6 +17,8 @@ public:
     /// The primitive named by `mesh`, or null for an unknown name (warned about once when the
     /// renderer is enabled).
     const MeshData* Mesh() const;
+    /// The primitive named by `mesh`, or nothing; the lookup is kept until `mesh` changes.
+    std::optional<PrimitiveMesh> Kind() const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -24,6 +27,9 @@ public:
 
 private:
     std::string m_warnedName;
+    mutable std::string m_kindName;  // the name m_kind was looked up for
+    mutable std::optional<PrimitiveMesh> m_kind;
+    mutable bool m_kindKnown = false;
 };
 
 }  // namespace engine

@@ -11,7 +11,8 @@ void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {
         .Field("color", &SpriteRenderer::color)
         .Field("flipX", &SpriteRenderer::flipX)
         .Field("flipY", &SpriteRenderer::flipY)
-        .Field("sortingOrder", &SpriteRenderer::sortingOrder);
+        .Field("sortingOrder", &SpriteRenderer::sortingOrder)
+        .Field("billboard", &SpriteRenderer::billboard);
 }
 
 void SpriteRenderer::OnEnable() { Owner().GetWorld().GetEngine().Module<RenderWorld>().Add(*this); }

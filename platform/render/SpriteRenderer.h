@@ -1,5 +1,7 @@
 #pragma once
-// Draws a sprite at its scene object's placement, tinted by a colour.
+// Draws a sprite at its scene object's placement, tinted by a colour. The sprite lies in the
+// object's xy-plane and shows its face towards -z (to a camera looking along +z), sized by the
+// sprite's world size times the object's scale; a billboard turns to face the main camera.
 #include "platform/core/Core.h"
 #include "platform/render/Texture.h"
 
@@ -13,6 +15,7 @@ public:
     bool flipX = false;
     bool flipY = false;
     int sortingOrder = 0;  // higher draws later, over lower
+    bool billboard = false;  // faces the camera whatever the object's rotation
 
     void OnEnable() override;
     void OnDisable() override;

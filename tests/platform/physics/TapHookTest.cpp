@@ -31,7 +31,7 @@ protected:
         return {s.x, s.y};
     }
 
-    PointerState pointer;
+    TapPointer pointer;
 };
 
 TEST_F(TapHook, APressAndReleaseOnTheSameColliderTapsThatObjectsComponents) {

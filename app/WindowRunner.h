@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace app {
+
+struct WindowRunOptions {
+    bool offscreen = false;         // SDL's offscreen driver; also taken when there is no display
+    bool gles = false;              // ask for OpenGL ES 3.0
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    int frames = -1;                // -1: until the window is closed (offscreen: 600)
+    std::uint64_t seed = 1;
+    std::string screenshot;         // PNG of the last frame
+    std::string screenshotDir;      // PNGs at a quarter, half, three quarters and the end
+    bool stats = false;             // print draw calls and timings at the end
+};
+
+/// Runs the demo in a window (or offscreen) with the GL renderer, SDL input and SDL audio, and
+/// prints what happened. Offscreen runs use a fixed frame time and the seed, so their frames
+/// and screenshots repeat. Returns the process's exit code.
+int RunWindowed(WindowRunOptions options, std::ostream& out, std::ostream& err);
+
+}  // namespace app
