@@ -2,23 +2,20 @@
 // of a match with N enemies alive on looping paths and 200 turrets firing straight and curved
 // projectiles with area damage, trails, hit effects, muzzle flashes and shot sounds.
 //
-// Reported: the median simulation time per frame (the benchmark's own time is the mean), the
-// live bytes per enemy with its health bar (from counting the allocator), and what the frame
-// carried (projectiles in flight, colliders).
+// Reported: the median simulation time per frame (the benchmark's own time is the mean) and
+// what the frames carried (projectiles in flight, colliders, enemies alive). The memory of an
+// enemy with its health bar is BM_EnemyMemory's figure (EnemyBench.cpp).
 //
 // Layout: four square rings of path tiles (2 units apart, each tile linked to the next, the
 // last to the first) in a 2 x 2 grid; N / 4 enemies spread evenly along each ring, walking at
 // 2 units per second; 50 turrets per ring standing 3 units inside it, every other one firing
 // curved shells. Enemies have health enough never to die, so N stay alive.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -38,28 +35,6 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Effects.h"
 #include "platform/ui/Ui.h"
-
-// Live heap bytes of the process, for the memory figure. Counted by the allocator's own block
-// sizes, so that frees need no size.
-namespace {
-std::atomic<long long> g_liveBytes{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    g_liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 using namespace engine;
 
@@ -212,7 +187,7 @@ struct Match {
                 turret.towerType = game::EnemySize::Small;
                 turret.damage = 1;
                 turret.range = 8;
-                turret.reloadTime = 0.5f;
+                turret.reloadTime = 0.4f + 0.05f * static_cast<float>(t % 5);  // volleys drift apart
                 turret.bulletPrefab = t % 2 ? &shell : &bolt;
                 turret.barrelMuzzleSprite = &flash;
                 turret.rotatingJointHorizontal = &head;
@@ -226,8 +201,6 @@ struct Match {
             }
         }
 
-        // Enemies last, so that the figure counts only them and their bars.
-        const long long before = g_liveBytes.load();
         const int perRing = enemies / kRings;
         for (int r = 0; r < kRings; ++r) {
             const Vec3 corner{static_cast<float>(r % 2) * (kRingSide + kRingGap), 0,
@@ -239,15 +212,12 @@ struct Match {
                 (void)e;
             }
         }
-        engine.RunFrame();  // start hooks: the health bars
-        bytesPerEnemy = static_cast<double>(g_liveBytes.load() - before) / enemies;
     }
 
     Texture texture{1, 1};
     std::vector<std::unique_ptr<Sprite>> sprites;
     std::unique_ptr<AudioClip> shotClip;
     Engine engine;  // after the assets it uses, so that it goes first
-    double bytesPerEnemy = 0;
 };
 
 void BM_MatchFrame(benchmark::State& state) {
@@ -262,19 +232,22 @@ void BM_MatchFrame(benchmark::State& state) {
     frames.reserve(4096);
     Physics& physics = match.engine.Module<Physics>();
     double inFlight = 0;
+    int samples = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         match.engine.RunFrame();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         frames.push_back(seconds);
-        inFlight += static_cast<double>(match.engine.GetWorld().FindAll<game::BaseProjectile>().size());
+        if (frames.size() % 7 == 0) {  // a walk of the whole scene: now and then
+            inFlight += static_cast<double>(match.engine.GetWorld().FindAll<game::BaseProjectile>().size());
+            ++samples;
+        }
     }
     std::sort(frames.begin(), frames.end());
     const double median = frames.empty() ? 0 : frames[frames.size() / 2];
     state.counters["median_ms"] = median * 1e3;
-    state.counters["bytes_per_enemy"] = match.bytesPerEnemy;
-    state.counters["projectiles"] = frames.empty() ? 0 : inFlight / static_cast<double>(frames.size());
+    state.counters["projectiles"] = samples ? inFlight / samples : 0;
     state.counters["colliders"] = physics.ColliderCount();
     state.counters["alive"] = static_cast<double>(match.engine.GetWorld().FindAll<game::EnemyStats>().size());
     if (quiet.CountLevel(LogLevel::Error) > 0) state.SkipWithError("the match logged errors");

@@ -77,7 +77,7 @@ void AttackTurret::GetNearestTarget() {
             m_SelectedEnemy = nullptr;
         } else {
             for (engine::Collider* c : m_inReach)
-                if (LiveEnemyOf(*c) && &c->Owner() == held) return;  // still in reach: keep it
+                if (&c->Owner() == held && LiveEnemyOf(*c)) return;  // still in reach: keep it
         }
     }
 
@@ -165,11 +165,41 @@ void AttackTurret::Shoot() {
     ShowMuzzleFlashes();
 }
 
+namespace {
+// Camera::Main searches the whole scene; with many turrets firing in one step that adds up, so
+// the answer (also "none") is kept per engine for the physics step. The camera's position is
+// read live.
+class MainCameraOfStep final : public engine::EngineModule {
+public:
+    explicit MainCameraOfStep(engine::Engine& engine) : m_engine(engine) {}
+
+    const engine::Camera* Get() {
+        const std::uint64_t step = m_engine.GetTime().PhysicsStepCount();
+        if (m_valid && m_step == step) {
+            engine::Camera* kept = m_camera.Get();
+            if (kept || !m_found) return kept;  // a camera removed since is looked for again
+        }
+        m_valid = true;
+        m_step = step;
+        m_camera = engine::Camera::Main(m_engine.GetWorld());
+        m_found = m_camera != nullptr;
+        return m_camera.Get();
+    }
+
+private:
+    engine::Engine& m_engine;
+    std::uint64_t m_step = 0;
+    engine::Ref<engine::Camera> m_camera;
+    bool m_found = false;
+    bool m_valid = false;
+};
+}  // namespace
+
 void AttackTurret::ShowMuzzleFlashes() {
     SceneObject* flash = barrelMuzzleSprite.Get();
     if (!flash) return;
     engine::World& world = Owner().GetWorld();
-    const engine::Camera* camera = engine::Camera::Main(world);
+    const engine::Camera* camera = world.GetEngine().Module<MainCameraOfStep>().Get();
     for (const engine::Ref<SceneObject>& b : barrels) {
         SceneObject* barrel = b.Get();
         if (!barrel) continue;
