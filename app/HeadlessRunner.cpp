@@ -20,7 +20,8 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out) {
     config.seed = options.seed;
     config.headless = true;
     engine::Engine engine(config);
-    if (options.stats) engine::Renderer::Of(engine).SetBackend(std::make_unique<engine::NullRenderBackend>(true));
+    if (options.stats)
+        engine::Renderer::Of(engine).SetBackend(std::make_unique<engine::NullRenderBackend>(true));
 
     int sceneChanges = 0;
     engine.GetScenes().sceneLoaded.Add([&](const std::string&) { ++sceneChanges; });
@@ -38,18 +39,21 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out) {
 
     out << "Tollkeep headless run (match)\n";
     out << "seed " << options.seed << ", frames of " << options.frameTime << " s, "
-        << (options.frames >= 0 ? std::to_string(options.frames) + " frames" : std::string("until the match ends"))
+        << (options.frames >= 0 ? std::to_string(options.frames) + " frames"
+                                : std::string("until the match ends"))
         << "\n";
     for (const std::string& line : match.Journal()) out << "  " << line << "\n";
     match.PrintSummary(out);
     engine::Time& time = engine.GetTime();
     out << "frames: " << time.FrameCount() << ", physics steps: " << time.PhysicsStepCount()
         << ", scene loads: " << sceneChanges << ", active scene: " << engine.GetScenes().ActiveName()
-        << ", root objects: " << engine.GetWorld().Roots().size() << ", routines: " << engine.Routines().Count() << "\n";
+        << ", root objects: " << engine.GetWorld().Roots().size()
+        << ", routines: " << engine.Routines().Count() << "\n";
     if (options.stats) {
         const engine::Renderer& r = engine::Renderer::Of(engine);
-        out << "stats (null backend): draw calls " << r.LastStats().drawCalls << " (peak " << r.PeakDrawCalls()
-            << "), mesh instances " << r.LastStats().meshInstances << ", quads " << r.LastStats().quads << "\n";
+        out << "stats (null backend): draw calls " << r.LastStats().drawCalls << " (peak "
+            << r.PeakDrawCalls() << "), mesh instances " << r.LastStats().meshInstances << ", quads "
+            << r.LastStats().quads << "\n";
     }
     return 0;
 }

@@ -55,7 +55,8 @@ bool MatchSession::Start(std::string& error) {
         spawner->onWaveStarted.AddListener([this] {
             ++m_wavesStarted;
             const game::SpawnManager* s = game::SpawnManager::instance.Get();
-            Note("wave " + std::to_string(m_wavesStarted) + "/" + std::to_string(s ? s->WaveCount() : 0) + " started");
+            Note("wave " + std::to_string(m_wavesStarted) + "/" + std::to_string(s ? s->WaveCount() : 0) +
+                 " started");
         });
         spawner->onWaveCleared.AddListener([this] {
             ++m_wavesCleared;
@@ -116,7 +117,8 @@ void MatchSession::PrintSummary(std::ostream& out) const {
     // counted both by the goal and by the loss, and so drops out of the difference once.
     const int atGoal = gone - m_kills - m_removedAtLoss;
     out << "waves: " << m_wavesStarted << " of " << waves << " started, " << m_wavesCleared << " cleared\n";
-    out << "enemies: " << total << " in the level, " << m_kills << " killed, " << atGoal << " reached the goal";
+    out << "enemies: " << total << " in the level, " << m_kills << " killed, " << atGoal
+        << " reached the goal";
     if (m_removedAtLoss > 0) out << ", " << m_removedAtLoss << " removed by the loss";
     out << "; most alive at once: " << m_peakEnemies << " (frame " << m_peakFrame << ")\n";
     out << "coins: " << (m_startingCoins < 0 ? 0 : m_startingCoins) << " at the start, " << m_coinsEarned
@@ -127,8 +129,9 @@ void MatchSession::PrintSummary(std::ostream& out) const {
     if (!Ended()) {
         out << "result: none yet (the match was still going when the run stopped)\n";
     } else if (controller && controller->currentHealth > 0) {
-        out << "result: win, " << controller->levelScore << " star" << (controller->levelScore == 1 ? "" : "s")
-            << ", at " << time << " s (frame " << m_endFrame << ")\n";
+        out << "result: win, " << controller->levelScore << " star"
+            << (controller->levelScore == 1 ? "" : "s") << ", at " << time << " s (frame " << m_endFrame
+            << ")\n";
     } else {
         out << "result: loss at " << time << " s (frame " << m_endFrame << ")\n";
     }

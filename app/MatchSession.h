@@ -55,10 +55,10 @@ private:
     std::uint64_t m_coinsHandler = 0;
     int m_startingCoins = -1;  // the first coin change is the level's starting credit
     int m_coins = 0;
-    int m_kills = 0;            // rewards paid: every coin increase after the starting credit
+    int m_kills = 0;  // rewards paid: every coin increase after the starting credit
     int m_coinsEarned = 0;
-    int m_removedAtLoss = 0;    // enemies alive when the lost match removed them
-    int m_totalEnemies = 0;     // kept from the spawner, which a lost match removes
+    int m_removedAtLoss = 0;  // enemies alive when the lost match removed them
+    int m_totalEnemies = 0;   // kept from the spawner, which a lost match removes
     int m_waveCount = 0;
     int m_wavesStarted = 0;
     int m_wavesCleared = 0;

@@ -49,9 +49,11 @@ public:
             m_next = {};
             return;
         }
-        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
         const auto now = Clock::now();
-        if (m_next == Clock::time_point{} || now - m_next > period * 4) m_next = now;  // far behind: no catch-up burst
+        if (m_next == Clock::time_point{} || now - m_next > period * 4)
+            m_next = now;  // far behind: no catch-up burst
         if (m_next > now) std::this_thread::sleep_until(m_next);
         m_next += period;
     }
@@ -176,7 +178,8 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     while (!window->CloseRequested() && !engine.QuitRequested() && running()) {
         const auto start = Clock::now();
         window->PumpEvents([input](const SDL_Event& e) { input->Handle(e); });
-        input->SetWindowMetrics(window->Width(), window->Height(), window->PixelWidth(), window->PixelHeight());
+        input->SetWindowMetrics(window->Width(), window->Height(), window->PixelWidth(),
+                                window->PixelHeight());
         if (!o.offscreen && time.VSyncCount() != appliedVsync) {
             appliedVsync = time.VSyncCount();
             vsyncWorks = window->SetSwapInterval(appliedVsync) && appliedVsync > 0;
@@ -187,10 +190,13 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
         if (match.PeakEnemies() > shotPeak) {
             shotPeak = match.PeakEnemies();
             busiestDrawCalls = renderer.LastStats().drawCalls;
-            if (matchShots && shotPeak >= 4) shotsOk = shoot(FramePath(o.screenshotDir, "busiest")) && shotsOk;
+            if (matchShots && shotPeak >= 4)
+                shotsOk = shoot(FramePath(o.screenshotDir, "busiest")) && shotsOk;
         }
-        if (matchShots && frame == kStartShotFrame) shotsOk = shoot(FramePath(o.screenshotDir, "start")) && shotsOk;
-        if (matchShots && match.EndFrame() > 0 && frame == static_cast<int>(match.EndFrame()) + kFramesAfterEnd / 2)
+        if (matchShots && frame == kStartShotFrame)
+            shotsOk = shoot(FramePath(o.screenshotDir, "start")) && shotsOk;
+        if (matchShots && match.EndFrame() > 0 &&
+            frame == static_cast<int>(match.EndFrame()) + kFramesAfterEnd / 2)
             shotsOk = shoot(FramePath(o.screenshotDir, "end")) && shotsOk;
         if (frame == o.frames && !o.screenshot.empty()) shotsOk = shoot(o.screenshot) && shotsOk;
         if (std::find(shotFrames.begin(), shotFrames.end(), frame) != shotFrames.end())
@@ -218,14 +224,17 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
         double sum = 0;
         for (double v : frameMillis) sum += v;
         char line[256];
-        std::snprintf(line, sizeof line,
-                      "stats: draw calls %d (peak %d), mesh instances %d, quads %d, frame build %.1f us (mean)\n"
-                      "stats: frame time %.2f ms median, %.2f ms mean, %.2f ms worst over %zu frames; peak memory %.1f MB\n",
-                      s.drawCalls, renderer.PeakDrawCalls(), s.meshInstances, s.quads, buildMicrosTotal / static_cast<double>(frameMillis.size()),
-                      sorted[sorted.size() / 2], sum / static_cast<double>(sorted.size()), sorted.back(), sorted.size(), PeakMegabytes());
+        std::snprintf(
+            line, sizeof line,
+            "stats: draw calls %d (peak %d), mesh instances %d, quads %d, frame build %.1f us (mean)\n"
+            "stats: frame time %.2f ms median, %.2f ms mean, %.2f ms worst over %zu frames; peak memory %.1f "
+            "MB\n",
+            s.drawCalls, renderer.PeakDrawCalls(), s.meshInstances, s.quads,
+            buildMicrosTotal / static_cast<double>(frameMillis.size()), sorted[sorted.size() / 2],
+            sum / static_cast<double>(sorted.size()), sorted.back(), sorted.size(), PeakMegabytes());
         out << line;
-        out << "stats: busiest moment " << match.PeakEnemies() << " enemies alive (frame " << match.PeakFrame()
-            << "), draw calls " << busiestDrawCalls << " then\n";
+        out << "stats: busiest moment " << match.PeakEnemies() << " enemies alive (frame "
+            << match.PeakFrame() << "), draw calls " << busiestDrawCalls << " then\n";
     }
     renderer.SetBackend(nullptr);  // GL objects go while the context is still there
     return shotsOk ? 0 : 1;

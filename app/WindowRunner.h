@@ -6,17 +6,17 @@
 namespace app {
 
 struct WindowRunOptions {
-    bool offscreen = false;         // SDL's offscreen driver; also taken when there is no display
-    bool gles = false;              // ask for OpenGL ES 3.0
+    bool offscreen = false;  // SDL's offscreen driver; also taken when there is no display
+    bool gles = false;       // ask for OpenGL ES 3.0
     bool fullscreen = false;
     int width = 1280, height = 720;
-    int frames = -1;                // -1: until the window is closed (offscreen: until the match ends)
+    int frames = -1;  // -1: until the window is closed (offscreen: until the match ends)
     std::uint64_t seed = 1;
-    std::string screenshot;         // PNG of the last frame
-    std::string screenshotDir;      // PNGs at a quarter, half, three quarters and the end of the
-                                    // frames; with no frame count (offscreen) the match's start,
-                                    // busiest moment and end: start.png, busiest.png, end.png
-    bool stats = false;             // print draw calls and timings at the end
+    std::string screenshot;     // PNG of the last frame
+    std::string screenshotDir;  // PNGs at a quarter, half, three quarters and the end of the
+                                // frames; with no frame count (offscreen) the match's start,
+                                // busiest moment and end: start.png, busiest.png, end.png
+    bool stats = false;         // print draw calls and timings at the end
 };
 
 /// Plays the match in a window (or offscreen) with the GL renderer, SDL input and SDL audio, and

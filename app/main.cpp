@@ -13,20 +13,22 @@
 namespace {
 
 void Usage() {
-    std::cerr << "usage: tollkeep [--offscreen] [--frames N] [--seed S] [--screenshot FILE] [--screenshots DIR]\n"
-                 "                [--stats] [--size WxH] [--fullscreen] [--gles]\n"
-                 "       tollkeep --headless [--seed S] [--frames N] [--stats]   (no --frames: to the match's end)\n"
-                 "       tollkeep check [DIR]   check every data file under DIR (default: the assets folder)\n"
-                 "  --offscreen         draw with SDL's offscreen driver (no display needed; also chosen when\n"
-                 "                      there is none); plays the match to its end unless --frames says otherwise\n"
-                 "  --frames N          stop after N frames (a window otherwise runs until it is closed)\n"
-                 "  --screenshot FILE   write frame N as a PNG file\n"
-                 "  --screenshots DIR   write frames N/4, N/2, 3N/4 and N as DIR/frame-NNNN.png; offscreen with\n"
-                 "                      no --frames: the match's start, busiest moment and end (start.png, ...)\n"
-                 "  --stats             print draw calls, frame times and peak memory at the end\n"
-                 "  --size WxH          window size in points (default 1280x720)\n"
-                 "  --fullscreen        start fullscreen (F11 or Alt+Enter toggles it)\n"
-                 "  --gles              ask for OpenGL ES 3.0 instead of OpenGL 3.3 core\n";
+    std::cerr
+        << "usage: tollkeep [--offscreen] [--frames N] [--seed S] [--screenshot FILE] [--screenshots DIR]\n"
+           "                [--stats] [--size WxH] [--fullscreen] [--gles]\n"
+           "       tollkeep --headless [--seed S] [--frames N] [--stats]   (no --frames: to the match's "
+           "end)\n"
+           "       tollkeep check [DIR]   check every data file under DIR (default: the assets folder)\n"
+           "  --offscreen         draw with SDL's offscreen driver (no display needed; also chosen when\n"
+           "                      there is none); plays the match to its end unless --frames says otherwise\n"
+           "  --frames N          stop after N frames (a window otherwise runs until it is closed)\n"
+           "  --screenshot FILE   write frame N as a PNG file\n"
+           "  --screenshots DIR   write frames N/4, N/2, 3N/4 and N as DIR/frame-NNNN.png; offscreen with\n"
+           "                      no --frames: the match's start, busiest moment and end (start.png, ...)\n"
+           "  --stats             print draw calls, frame times and peak memory at the end\n"
+           "  --size WxH          window size in points (default 1280x720)\n"
+           "  --fullscreen        start fullscreen (F11 or Alt+Enter toggles it)\n"
+           "  --gles              ask for OpenGL ES 3.0 instead of OpenGL 3.3 core\n";
 }
 
 bool ParseNumber(const char* text, long long& out) {
@@ -40,7 +42,8 @@ bool ParseSize(std::string_view text, int& w, int& h) {
     if (x == std::string_view::npos) return false;
     long long a = 0, b = 0;
     const std::string ws(text.substr(0, x)), hs(text.substr(x + 1));
-    if (!ParseNumber(ws.c_str(), a) || !ParseNumber(hs.c_str(), b) || a < 64 || b < 64 || a > 16384 || b > 16384)
+    if (!ParseNumber(ws.c_str(), a) || !ParseNumber(hs.c_str(), b) || a < 64 || b < 64 || a > 16384 ||
+        b > 16384)
         return false;
     w = static_cast<int>(a);
     h = static_cast<int>(b);
@@ -74,7 +77,8 @@ int main(int argc, char** argv) {
         long long value = 0;
         if (arg == "--headless") {
             headless = true;
-        } else if ((arg == "--seed" || arg == "--frames") && hasValue && ParseNumber(argv[i + 1], value) && value >= 0) {
+        } else if ((arg == "--seed" || arg == "--frames") && hasValue && ParseNumber(argv[i + 1], value) &&
+                   value >= 0) {
             if (arg == "--seed") {
                 headlessOptions.seed = windowOptions.seed = static_cast<std::uint64_t>(value);
             } else {
@@ -96,7 +100,8 @@ int main(int argc, char** argv) {
         } else if ((arg == "--screenshot" || arg == "--screenshots") && hasValue && argv[i + 1][0] != '\0') {
             (arg == "--screenshot" ? windowOptions.screenshot : windowOptions.screenshotDir) = argv[++i];
             windowOnly = true;
-        } else if (arg == "--size" && hasValue && ParseSize(argv[i + 1], windowOptions.width, windowOptions.height)) {
+        } else if (arg == "--size" && hasValue &&
+                   ParseSize(argv[i + 1], windowOptions.width, windowOptions.height)) {
             ++i;
             windowOnly = true;
         } else if (arg == "--help" || arg == "-h") {

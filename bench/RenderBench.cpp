@@ -27,7 +27,8 @@ MeshRenderer& Part(World& world, Transform& parent, const char* mesh, Vec3 local
 
 SceneObject& Enemy(World& world, int i, int columns) {
     SceneObject& e = world.CreateObject("enemy" + std::to_string(i));
-    e.GetTransform().SetPosition({static_cast<float>(i % columns) * 0.8f, 0, static_cast<float>(i / columns) * 0.8f});
+    e.GetTransform().SetPosition(
+        {static_cast<float>(i % columns) * 0.8f, 0, static_cast<float>(i / columns) * 0.8f});
     Part(world, e.GetTransform(), "capsule", {0, 0.4f, 0}, {0.4f, 0.4f, 0.4f}, {0.9f, 0.5f, 0.2f, 1});
     Part(world, e.GetTransform(), "cube", {0, 0.66f, -0.16f}, {0.22f, 0.07f, 0.1f}, {0.1f, 0.1f, 0.15f, 1});
     SceneObject& bar = world.CreateObject("bar", &e.GetTransform());
@@ -49,9 +50,11 @@ SceneObject& Enemy(World& world, int i, int columns) {
 
 void Turret(World& world, int i, int columns) {
     SceneObject& t = world.CreateObject("turret" + std::to_string(i));
-    t.GetTransform().SetPosition({static_cast<float>(i % columns) * 3.0f - 2, 0, static_cast<float>(i / columns) * 3.0f - 2});
+    t.GetTransform().SetPosition(
+        {static_cast<float>(i % columns) * 3.0f - 2, 0, static_cast<float>(i / columns) * 3.0f - 2});
     Part(world, t.GetTransform(), "cylinder", {0, 0.25f, 0}, {0.8f, 0.25f, 0.8f}, {0.5f, 0.5f, 0.55f, 1});
-    MeshRenderer& head = Part(world, t.GetTransform(), "cube", {0, 0.7f, 0}, {0.6f, 0.4f, 0.6f}, {0.3f, 0.4f, 0.8f, 1});
+    MeshRenderer& head =
+        Part(world, t.GetTransform(), "cube", {0, 0.7f, 0}, {0.6f, 0.4f, 0.6f}, {0.3f, 0.4f, 0.8f, 1});
     Part(world, head.GetTransform(), "cylinder", {0, 0, 0.6f}, {0.2f, 0.5f, 0.2f}, {0.2f, 0.2f, 0.2f, 1})
         .GetTransform()
         .SetLocalRotation(Quat::Euler(90, 0, 0));

@@ -33,8 +33,10 @@ SDL_AudioDeviceID OpenOn(const char* driver, void* self, SDL_AudioCallback callb
                          std::string& error) {
     if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     // The dummy retry overrides a driver named in the environment that just failed.
-    if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-    else SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (driver)
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("SDL audio: ") + SDL_GetError();
         return 0;
@@ -46,8 +48,8 @@ SDL_AudioDeviceID OpenOn(const char* driver, void* self, SDL_AudioCallback callb
     want.samples = 1024;
     want.callback = callback;
     want.userdata = self;
-    const SDL_AudioDeviceID id =
-        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(
+        nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (id == 0) {
         error = std::string("SDL audio device: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -64,7 +66,8 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& error) {
     const bool ci = EnvSet("CI") && !named;
     const bool tryDevice = !ci && (named || MaySound());
     std::string firstError = "no sound card or sound server found";
-    SDL_AudioDeviceID id = tryDevice ? OpenOn(nullptr, b.get(), &SdlAudioBackend::Callback, have, firstError) : 0;
+    SDL_AudioDeviceID id =
+        tryDevice ? OpenOn(nullptr, b.get(), &SdlAudioBackend::Callback, have, firstError) : 0;
     if (id == 0) {
         if (!ci) log::Info("No sound device (" + firstError + "); playing to the dummy audio driver");
         id = OpenOn("dummy", b.get(), &SdlAudioBackend::Callback, have, error);

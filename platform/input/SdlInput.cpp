@@ -47,7 +47,8 @@ SdlInput::Finger* SdlInput::FindFinger(std::int64_t device, std::int64_t sdlId) 
 
 int SdlInput::FreeFingerId() const {
     for (int id = 0;; ++id)
-        if (std::none_of(m_fingers.begin(), m_fingers.end(), [id](const Finger& f) { return f.id == id; })) return id;
+        if (std::none_of(m_fingers.begin(), m_fingers.end(), [id](const Finger& f) { return f.id == id; }))
+            return id;
 }
 
 void SdlInput::LoseFocus() {
@@ -75,8 +76,10 @@ void SdlInput::Handle(const SDL_Event& e) {
             const int b = ButtonIndex(e.button.button);
             if (b < 0) return;
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            if (down) m_pressed[b] = true;
-            else m_released[b] = true;
+            if (down)
+                m_pressed[b] = true;
+            else
+                m_released[b] = true;
             m_held[b] = down;
             return;
         }

@@ -52,8 +52,8 @@ private:
         bool canceled = false;
         bool gone = false;  // its last phase was reported
     };
-    Vec2 ToScreen(float x, float y) const;             // window points
-    Vec2 NormalizedToScreen(float x, float y) const;   // 0..1 of the window
+    Vec2 ToScreen(float x, float y) const;            // window points
+    Vec2 NormalizedToScreen(float x, float y) const;  // 0..1 of the window
     Finger* FindFinger(std::int64_t device, std::int64_t sdlId);
     int FreeFingerId() const;
     void LoseFocus();

@@ -93,21 +93,27 @@ void FrameBuilder::Build(const FrameSources& s, FrameDrawList& out) {
             const float h = std::max(std::fabs(cam.orthographicSize), 1e-6f), w = h * aspect;
             out.projection = Mat4::Orthographic(-w, w, -h, h, nearPlane, farPlane);
         } else {
-            out.projection = Mat4::Perspective(std::clamp(cam.fieldOfView, 1e-3f, 179.0f), aspect, nearPlane, farPlane);
+            out.projection =
+                Mat4::Perspective(std::clamp(cam.fieldOfView, 1e-3f, 179.0f), aspect, nearPlane, farPlane);
         }
         out.viewProjection = out.projection * out.view;
 
+        bool shadows = true;
         if (s.light) {
             out.toLight = -(s.light->GetTransform().Forward());
             const float i = std::max(0.0f, s.light->intensity);
             out.lightColor = {s.light->color.r * i, s.light->color.g * i, s.light->color.b * i, 1};
             out.ambientColor = s.light->ambientColor;
+            shadows = s.light->shadows;
+            out.shadowStrength = math::Clamp01(s.light->shadowStrength);
         } else {
             out.toLight = Vec3{-0.35f, 0.85f, -0.4f}.Normalized();
             out.lightColor = {0.9f, 0.88f, 0.82f, 1};
             out.ambientColor = {0.38f, 0.40f, 0.46f, 1};
         }
+        if (out.toLight == Vec3{}) out.toLight = Vec3::Up();  // a light with no direction shines down
         BuildMeshes(s, out);
+        if (shadows) FitShadows(out);
         BuildWorldQuads(s, out);
     }
     BuildOverlay(s, out);
@@ -139,7 +145,8 @@ void FrameBuilder::BuildMeshes(const FrameSources& s, FrameDrawList& out) {
         inst.rotation = t.Rotation();
         inst.scale = t.LossyScale();
         inst.color = r->color;
-        const Vec3 center = b.centered ? inst.position : inst.position + inst.rotation * Vec3::Scale(b.center, inst.scale);
+        const Vec3 center =
+            b.centered ? inst.position : inst.position + inst.rotation * Vec3::Scale(b.center, inst.scale);
         const float radius = Vec3::Scale(b.half, inst.scale).Length();
         if (!SphereVisible(frustum, center, radius)) {
             ++out.counts.meshesCulled;
@@ -171,6 +178,51 @@ void FrameBuilder::BuildMeshes(const FrameSources& s, FrameDrawList& out) {
     }
 }
 
+void FrameBuilder::FitShadows(FrameDrawList& out) {
+    // The light's projection is orthographic along its direction, so a shadow lies in the same
+    // map position as its caster: the map's sides need to cover the casters only, and flat ones
+    // (ground planes and tiles, which shadow hardly anything) are left out of that so the map's
+    // pixels go to what casts visible shadows. Depth covers every mesh, and is pulled back
+    // towards the light for casters out of view.
+    const Quat lightRotation = Quat::LookRotation(-out.toLight);
+    const Vec3 ax = lightRotation * Vec3::Right(), ay = lightRotation * Vec3::Up(),
+               az = lightRotation * Vec3::Forward();
+    Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+    float near = 1e30f, far = -1e30f;
+    bool casters = false, any = false;
+    for (const MeshBatch& b : out.meshBatches) {
+        const MeshData& mesh = GetPrimitiveMesh(b.mesh);
+        const Vec3 half = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+        const Vec3 mid = (mesh.boundsMax + mesh.boundsMin) * 0.5f;
+        const bool centered = mid == Vec3{};
+        for (std::size_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i) {
+            const MeshInstance& inst = out.instances[i];
+            const Vec3 extent = Vec3::Scale(half, inst.scale);
+            const Vec3 w =
+                centered ? inst.position : inst.position + inst.rotation * Vec3::Scale(mid, inst.scale);
+            const Vec3 c{Vec3::Dot(w, ax), Vec3::Dot(w, ay), Vec3::Dot(w, az)};  // in light space
+            const float r = extent.Length();
+            near = std::min(near, c.z - r);
+            far = std::max(far, c.z + r);
+            any = true;
+            // Plate-like: the thinnest side is small against the middle one (a beam is not flat).
+            const float ex = std::fabs(extent.x), ey = std::fabs(extent.y), ez = std::fabs(extent.z);
+            const float thinnest = std::min({ex, ey, ez});
+            const float middle = ex + ey + ez - thinnest - std::max({ex, ey, ez});
+            const bool flat = thinnest < 0.05f * middle;
+            if (b.transparent || flat) continue;
+            lo = {std::min(lo.x, c.x - r), std::min(lo.y, c.y - r)};
+            hi = {std::max(hi.x, c.x + r), std::max(hi.y, c.y + r)};
+            casters = true;
+        }
+    }
+    if (!any || !casters) return;
+    constexpr float kPullBack = 20;  // world units towards the light for casters out of view
+    out.lightViewProjection = Mat4::Orthographic(lo.x, hi.x, lo.y, hi.y, near - kPullBack, far + 0.01f) *
+                              Mat4::View({}, lightRotation);
+    out.shadows = true;
+}
+
 std::uint8_t FrameBuilder::SlotFor(FrameDrawList& out, QuadPass pass, const Texture* texture) {
     QuadBatch* b = out.quadBatches.empty() ? nullptr : &out.quadBatches.back();
     const std::size_t quads = out.QuadCount();
@@ -199,8 +251,8 @@ void FrameBuilder::CloseBatch(FrameDrawList& out) {
 }
 
 namespace {
-void PushQuad(std::vector<QuadVertex>& v, const std::array<Vec3, 4>& corners, const std::array<Vec2, 4>& uvs, Color32 c,
-              std::uint8_t slot) {
+void PushQuad(std::vector<QuadVertex>& v, const std::array<Vec3, 4>& corners, const std::array<Vec2, 4>& uvs,
+              Color32 c, std::uint8_t slot) {
     const std::size_t at = v.size();
     v.resize(at + 4);
     QuadVertex* q = &v[at];
@@ -292,7 +344,8 @@ void FrameBuilder::BuildWorldQuads(const FrameSources& s, FrameDrawList& out) {
                 if (!(part.color.a > 0) || !(part.size > 0)) continue;
                 const Vec3 hx = m_cameraRight * (part.size * 0.5f), hy = m_cameraUp * (part.size * 0.5f);
                 const Vec3 c = part.position;
-                PushQuad(v, {c - hx - hy, c + hx - hy, c + hx + hy, c - hx + hy}, uv, ToBytes(part.color), slot);
+                PushQuad(v, {c - hx - hy, c + hx - hy, c + hx + hy, c - hx + hy}, uv, ToBytes(part.color),
+                         slot);
                 ++out.counts.particles;
             }
         } else {
@@ -300,7 +353,8 @@ void FrameBuilder::BuildWorldQuads(const FrameSources& s, FrameDrawList& out) {
             for (std::size_t q = b.firstQuad; q < b.firstQuad + b.quadCount; ++q) {
                 const UiQuad& quad = s.ui->quads[q];
                 const std::uint8_t slot = SlotFor(out, QuadPass::World, quad.texture);
-                PushQuad(v, quad.corners, {ToGl(quad.uvs[0]), ToGl(quad.uvs[1]), ToGl(quad.uvs[2]), ToGl(quad.uvs[3])},
+                PushQuad(v, quad.corners,
+                         {ToGl(quad.uvs[0]), ToGl(quad.uvs[1]), ToGl(quad.uvs[2]), ToGl(quad.uvs[3])},
                          ToBytes(quad.color), slot);
                 ++out.counts.worldUiQuads;
             }
@@ -318,7 +372,8 @@ void FrameBuilder::BuildOverlay(const FrameSources& s, FrameDrawList& out) {
             const UiQuad& quad = s.ui->quads[q];
             if (!(quad.color.a > 0)) continue;
             const std::uint8_t slot = SlotFor(out, QuadPass::Overlay, quad.texture);
-            PushQuad(v, quad.corners, {ToGl(quad.uvs[0]), ToGl(quad.uvs[1]), ToGl(quad.uvs[2]), ToGl(quad.uvs[3])},
+            PushQuad(v, quad.corners,
+                     {ToGl(quad.uvs[0]), ToGl(quad.uvs[1]), ToGl(quad.uvs[2]), ToGl(quad.uvs[3])},
                      ToBytes(quad.color), slot);
             ++out.counts.overlayQuads;
         }

@@ -3,6 +3,10 @@
 // interface's draw list into a FrameDrawList (see there for the passes). No GPU calls, so it
 // runs and is tested headless. Main thread; reuses its storage from frame to frame.
 //
+// Shadows: the light's orthographic depth map is fitted around the bounding spheres of the opaque
+// mesh instances in view that are not flat (see FitShadows); its depth covers every mesh in view
+// and reaches 20 units further towards the light for casters out of view.
+//
 // Culling: mesh renderers and sprites whose bounding sphere lies outside the camera's view
 // frustum are left out. Particles and world-space canvases are not culled.
 #include <array>
@@ -47,12 +51,14 @@ public:
 
 private:
     struct WorldItem {
-        float depth;       // along the camera's forward axis
-        int order;         // sprite sorting order (0 for the others)
-        int kind;          // 0 sprite, 1 particle system, 2 world canvas batch
+        float depth;  // along the camera's forward axis
+        int order;    // sprite sorting order (0 for the others)
+        int kind;     // 0 sprite, 1 particle system, 2 world canvas batch
         std::size_t index;
     };
     void BuildMeshes(const FrameSources& s, FrameDrawList& out);
+    /// Fits the light's shadow map around the mesh instances of the frame.
+    void FitShadows(FrameDrawList& out);
     void BuildWorldQuads(const FrameSources& s, FrameDrawList& out);
     void BuildOverlay(const FrameSources& s, FrameDrawList& out);
     /// Starts a batch when the pass changes or the texture needs a slot the batch lacks;

@@ -2,6 +2,7 @@
 // What one frame draws, built on the CPU (FrameBuilder) and handed to a backend (GL or null).
 //
 // Passes, in drawing order:
+//   0. shadows (when the light casts them): the opaque batches again, into the light's depth map
 //   1. opaque mesh batches: one instanced draw per primitive mesh, depth written
 //   2. transparent mesh batches (colour alpha < 1): blended, depth tested, not written
 //   3. world quads: sprites, particles, world-space canvases; blended, depth tested, not
@@ -44,8 +45,8 @@ struct MeshBatch {
 /// A corner of a quad: world units (world pass) or screen pixels (overlay pass).
 struct QuadVertex {
     Vec3 position;
-    Vec2 uv;             // GL convention: (0, 0) is the first pixel row uploaded (the top row)
-    Color32 color;       // straight alpha
+    Vec2 uv;                // GL convention: (0, 0) is the first pixel row uploaded (the top row)
+    Color32 color;          // straight alpha
     std::uint8_t slot = 0;  // 0: no texture; i: the batch's textures[i - 1]
     std::uint8_t unused[3]{};
 };
@@ -69,7 +70,7 @@ struct FrameCounts {
     int meshesCulled = 0;   // outside the view frustum
     int sprites = 0;        // sprite quads drawn
     int spritesCulled = 0;
-    int particles = 0;      // particle quads drawn
+    int particles = 0;  // particle quads drawn
     int worldUiQuads = 0;
     int overlayQuads = 0;
 };
@@ -82,9 +83,12 @@ struct FrameDrawList {
     Mat4 view, projection, viewProjection;
     Mat4 overlayProjection;  // screen pixels (origin bottom-left) → clip space
     Vec3 cameraPosition;
-    Vec3 toLight{0, 1, 0};   // unit direction from the scene towards the light
+    Vec3 toLight{0, 1, 0};  // unit direction from the scene towards the light
     Color lightColor{1, 1, 1, 1};
     Color ambientColor{0.3f, 0.3f, 0.3f, 1};
+    bool shadows = false;         // the opaque batches cast shadows on every mesh
+    float shadowStrength = 0.6f;  // how much of the light a shadow takes away (0 to 1)
+    Mat4 lightViewProjection;     // world → the shadow map's clip space (orthographic)
 
     std::vector<MeshInstance> instances;
     std::vector<MeshBatch> meshBatches;
@@ -93,7 +97,14 @@ struct FrameDrawList {
     FrameCounts counts;
 
     /// Draw calls a backend needs for this list (one per batch).
-    std::size_t DrawCalls() const { return meshBatches.size() + quadBatches.size(); }
+    std::size_t DrawCalls() const { return meshBatches.size() + quadBatches.size() + ShadowDrawCalls(); }
+    /// Draw calls of the shadow pass: one per opaque batch when shadows are on.
+    std::size_t ShadowDrawCalls() const {
+        if (!shadows) return 0;
+        std::size_t n = 0;
+        for (const MeshBatch& b : meshBatches) n += b.transparent ? 0 : 1;
+        return n;
+    }
     std::size_t QuadCount() const { return quadVertices.size() / 4; }
     /// Keeps the storage for the next frame.
     void Clear() {
@@ -103,6 +114,7 @@ struct FrameDrawList {
         quadBatches.clear();
         counts = {};
         hasCamera = false;
+        shadows = false;
     }
 };
 

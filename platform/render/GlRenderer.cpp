@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/core/Log.h"
+#include "platform/render/DriverAllocations.h"
 #include "platform/render/Texture.h"
 
 namespace engine {
@@ -16,7 +17,8 @@ namespace {
 // One source for both dialects: only the version line and default precisions differ.
 
 constexpr const char* kDesktopPrelude = "#version 330 core\n";
-constexpr const char* kEsPrelude = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+constexpr const char* kEsPrelude =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
 
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
@@ -26,8 +28,10 @@ layout(location = 4) in vec4 i_rotation;
 layout(location = 5) in vec4 i_scale;
 layout(location = 6) in vec4 i_color;
 uniform mat4 u_viewProjection;
+uniform mat4 u_lightViewProjection;
 out vec3 v_normal;
 out vec4 v_color;
+out vec4 v_shadow;
 vec3 rotate(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
     return v + q.w * t + cross(q.xyz, t);
@@ -38,20 +42,55 @@ void main() {
     vec3 safe = s + vec3(equal(s, vec3(0.0))) * 1e-6;
     v_normal = rotate(i_rotation, a_normal / safe);
     v_color = i_color;
-    gl_Position = u_viewProjection * vec4(rotate(i_rotation, a_position * s) + i_position.xyz, 1.0);
+    vec4 world = vec4(rotate(i_rotation, a_position * s) + i_position.xyz, 1.0);
+    v_shadow = u_lightViewProjection * world;
+    gl_Position = u_viewProjection * world;
 }
+)";
+
+// The shadow pass places instances as the mesh pass does and writes depth only.
+constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in vec4 i_position;
+layout(location = 4) in vec4 i_rotation;
+layout(location = 5) in vec4 i_scale;
+uniform mat4 u_lightViewProjection;
+vec3 rotate(vec4 q, vec3 v) {
+    vec3 t = 2.0 * cross(q.xyz, v);
+    return v + q.w * t + cross(q.xyz, t);
+}
+void main() {
+    gl_Position = u_lightViewProjection * vec4(rotate(i_rotation, a_position * i_scale.xyz) + i_position.xyz, 1.0);
+}
+)";
+
+constexpr const char* kDepthFragment = R"(
+void main() {}
 )";
 
 constexpr const char* kMeshFragment = R"(
 in vec3 v_normal;
 in vec4 v_color;
+in vec4 v_shadow;
 uniform vec3 u_toLight;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
+uniform float u_shadowStrength;
+uniform sampler2DShadow u_shadowMap;
 layout(location = 0) out vec4 o_color;
+float lit(vec3 n) {
+    vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Slope-scaled bias against self-shadowing. The map filters linearly with comparison, so
+    // one tap already blends the four nearest depth tests (a soft edge at no extra cost).
+    float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, u_toLight), 0.0));
+    float shade = texture(u_shadowMap, vec3(p.xy, p.z - bias));
+    return 1.0 - u_shadowStrength * (1.0 - shade);
+}
 void main() {
     vec3 n = normalize(v_normal);
     float diffuse = max(dot(n, u_toLight), 0.0);
+    if (u_shadowStrength > 0.0) diffuse *= lit(n);
     o_color = vec4(v_color.rgb * (u_ambient + u_lightColor * diffuse), v_color.a);
 }
 )";
@@ -112,9 +151,11 @@ GLuint Compile(GLenum stage, const std::string& source, std::string& error) {
 }
 
 GLuint Link(ShaderProgram program, bool gles, std::string& error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, GlRenderer::ShaderSource(program, ShaderStage::Vertex, gles), error);
+    GLuint vs =
+        Compile(GL_VERTEX_SHADER, GlRenderer::ShaderSource(program, ShaderStage::Vertex, gles), error);
     if (!vs) return 0;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, GlRenderer::ShaderSource(program, ShaderStage::Fragment, gles), error);
+    GLuint fs =
+        Compile(GL_FRAGMENT_SHADER, GlRenderer::ShaderSource(program, ShaderStage::Fragment, gles), error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -142,8 +183,10 @@ void* Offset(std::size_t bytes) { return reinterpret_cast<void*>(bytes); }
 }  // namespace
 
 std::string GlRenderer::ShaderSource(ShaderProgram program, ShaderStage stage, bool gles) {
-    const char* body = program == ShaderProgram::Mesh ? (stage == ShaderStage::Vertex ? kMeshVertex : kMeshFragment)
-                                                      : (stage == ShaderStage::Vertex ? kQuadVertex : kQuadFragment);
+    const bool vertex = stage == ShaderStage::Vertex;
+    const char* body = program == ShaderProgram::Mesh   ? (vertex ? kMeshVertex : kMeshFragment)
+                       : program == ShaderProgram::Quad ? (vertex ? kQuadVertex : kQuadFragment)
+                                                        : (vertex ? kDepthVertex : kDepthFragment);
     return std::string(gles ? kEsPrelude : kDesktopPrelude) + body;
 }
 
@@ -158,8 +201,10 @@ struct GlRenderer::Impl {
         std::uint64_t lastUsed = 0;
     };
 
-    GLuint meshProgram = 0, quadProgram = 0;
+    GLuint meshProgram = 0, quadProgram = 0, depthProgram = 0;
     GLint uMeshViewProjection = -1, uToLight = -1, uLightColor = -1, uAmbient = -1;
+    GLint uMeshLightViewProjection = -1, uShadowStrength = -1, uDepthLightViewProjection = -1;
+    GLuint shadowFbo = 0, shadowMap = 0;
     GLint uQuadMatrix = -1;
     std::array<MeshGpu, 7> meshes;
     GLuint instanceBuffer = 0;
@@ -182,8 +227,37 @@ struct GlRenderer::Impl {
         glDeleteBuffers(1, &quadIbo);
         for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
         glDeleteTextures(1, &whiteTexture);
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowMap);
         glDeleteProgram(meshProgram);
         glDeleteProgram(quadProgram);
+        glDeleteProgram(depthProgram);
+    }
+
+    bool MakeShadowMap(std::string& error) {
+        glGenTextures(1, &shadowMap);
+        glBindTexture(GL_TEXTURE_2D, shadowMap);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            error = "shadow map framebuffer incomplete (" + std::to_string(status) + ")";
+            return false;
+        }
+        return true;
     }
 
     void MakeMeshes() {
@@ -198,12 +272,15 @@ struct GlRenderer::Impl {
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                          data.vertices.data(), GL_STATIC_DRAW);
             glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, position)));
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  Offset(offsetof(MeshVertex, position)));
             glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  Offset(offsetof(MeshVertex, normal)));
             glGenBuffers(1, &m.ibo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                          data.indices.data(), GL_STATIC_DRAW);
             m.indexCount = static_cast<GLsizei>(data.indices.size());
             glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -220,10 +297,14 @@ struct GlRenderer::Impl {
     void PointInstances(std::size_t first) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         const std::size_t base = first * sizeof(MeshInstance);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, position)));
-        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, rotation)));
-        glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, scale)));
-        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, color)));
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              Offset(base + offsetof(MeshInstance, position)));
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              Offset(base + offsetof(MeshInstance, rotation)));
+        glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              Offset(base + offsetof(MeshInstance, scale)));
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              Offset(base + offsetof(MeshInstance, color)));
     }
 
     void MakeQuads() {
@@ -232,13 +313,16 @@ struct GlRenderer::Impl {
         glGenBuffers(1, &quadVbo);
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              Offset(offsetof(QuadVertex, position)));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, uv)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, color)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                              Offset(offsetof(QuadVertex, color)));
         glEnableVertexAttribArray(3);
-        glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, slot)));
+        glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, sizeof(QuadVertex),
+                               Offset(offsetof(QuadVertex, slot)));
         glGenBuffers(1, &quadIbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
         glBindVertexArray(0);
@@ -263,15 +347,16 @@ struct GlRenderer::Impl {
             const std::uint32_t tri[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
             std::copy(tri, tri + 6, idx.begin() + static_cast<std::ptrdiff_t>(q * 6));
         }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)),
+                     idx.data(), GL_STATIC_DRAW);
         quadIndexCapacity = capacity;
     }
 
     /// The GL texture of `t`, uploaded now when it is new or changed since its upload.
     GLuint TextureFor(const Texture* t, SubmitStats& stats) {
         if (!t || t->Width() <= 0 || t->Height() <= 0 ||
-            t->Pixels().size() < static_cast<std::size_t>(t->Width()) * static_cast<std::size_t>(t->Height()) * 4)
+            t->Pixels().size() <
+                static_cast<std::size_t>(t->Width()) * static_cast<std::size_t>(t->Height()) * 4)
             return whiteTexture;
         TextureGpu& g = textures[t->GetInstanceId()];
         g.lastUsed = frame;
@@ -287,7 +372,8 @@ struct GlRenderer::Impl {
             glBindTexture(GL_TEXTURE_2D, g.id);
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->Pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->Pixels().data());
         g.version = t->Version();
         ++stats.textureUploads;
         return g.id;
@@ -309,6 +395,7 @@ GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 GlRenderer::~GlRenderer() = default;
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(bool gles, std::string& error) {
+    TOLLKEEP_DRIVER_ALLOCATIONS;
     auto impl = std::make_unique<Impl>();
     impl->meshProgram = Link(ShaderProgram::Mesh, gles, error);
     if (!impl->meshProgram) return nullptr;
@@ -319,6 +406,16 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(bool gles, std::string& error) {
     impl->uLightColor = glGetUniformLocation(impl->meshProgram, "u_lightColor");
     impl->uAmbient = glGetUniformLocation(impl->meshProgram, "u_ambient");
     impl->uQuadMatrix = glGetUniformLocation(impl->quadProgram, "u_matrix");
+    impl->depthProgram = Link(ShaderProgram::Depth, gles, error);
+    if (!impl->depthProgram) return nullptr;
+    impl->uDepthLightViewProjection = glGetUniformLocation(impl->depthProgram, "u_lightViewProjection");
+    impl->uMeshLightViewProjection = glGetUniformLocation(impl->meshProgram, "u_lightViewProjection");
+    impl->uShadowStrength = glGetUniformLocation(impl->meshProgram, "u_shadowStrength");
+    glUseProgram(impl->meshProgram);
+    glUniform1i(glGetUniformLocation(impl->meshProgram, "u_shadowMap"),
+                kQuadTextureSlots);  // a unit of its own
+    glUseProgram(0);
+    if (!impl->MakeShadowMap(error)) return nullptr;
     glUseProgram(impl->quadProgram);
     for (int i = 0; i < kQuadTextureSlots; ++i)
         glUniform1i(glGetUniformLocation(impl->quadProgram, ("u_texture" + std::to_string(i)).c_str()), i);
@@ -333,11 +430,44 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(bool gles, std::string& error) {
 }
 
 void GlRenderer::Submit(const FrameDrawList& f, SubmitStats& stats) {
+    TOLLKEEP_DRIVER_ALLOCATIONS;
     Impl& g = *m_impl;
     ++g.frame;
     g.width = f.viewportWidth;
     g.height = f.viewportHeight;
     int calls = 0;
+
+    const bool shadows = f.hasCamera && f.shadows && !f.instances.empty();
+    if (f.hasCamera && !f.instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.instances.size() * sizeof(MeshInstance)),
+                     f.instances.data(), GL_STREAM_DRAW);
+    }
+    if (shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);  // thin and open meshes (the plane) cast from either side
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(g.depthProgram);
+        glUniformMatrix4fv(g.uDepthLightViewProjection, 1, GL_FALSE, f.lightViewProjection.m.data());
+        for (const MeshBatch& b : f.meshBatches) {
+            if (b.transparent) continue;
+            const Impl::MeshGpu& m = g.meshes[static_cast<std::size_t>(b.mesh)];
+            glBindVertexArray(m.vao);
+            g.PointInstances(b.firstInstance);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(b.instanceCount));
+            ++calls;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 
     glViewport(0, 0, f.viewportWidth, f.viewportHeight);
     glDepthMask(GL_TRUE);
@@ -351,9 +481,11 @@ void GlRenderer::Submit(const FrameDrawList& f, SubmitStats& stats) {
         glUniform3f(g.uToLight, f.toLight.x, f.toLight.y, f.toLight.z);
         glUniform3f(g.uLightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
         glUniform3f(g.uAmbient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b);
-        glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.instances.size() * sizeof(MeshInstance)), f.instances.data(),
-                     GL_STREAM_DRAW);
+        glUniformMatrix4fv(g.uMeshLightViewProjection, 1, GL_FALSE, f.lightViewProjection.m.data());
+        glUniform1f(g.uShadowStrength, shadows ? f.shadowStrength : 0.0f);
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kQuadTextureSlots));
+        glBindTexture(GL_TEXTURE_2D, g.shadowMap);
+        glActiveTexture(GL_TEXTURE0);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glEnable(GL_CULL_FACE);
@@ -403,8 +535,10 @@ void GlRenderer::Submit(const FrameDrawList& f, SubmitStats& stats) {
             if (b.pass == QuadPass::World && !f.hasCamera) continue;
             for (int i = 0; i < kQuadTextureSlots; ++i) {
                 glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
-                glBindTexture(GL_TEXTURE_2D, i < b.textureCount ? g.TextureFor(b.textures[static_cast<std::size_t>(i)], stats)
-                                                                : g.whiteTexture);
+                glBindTexture(GL_TEXTURE_2D,
+                              i < b.textureCount
+                                  ? g.TextureFor(b.textures[static_cast<std::size_t>(i)], stats)
+                                  : g.whiteTexture);
             }
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                            Offset(b.firstQuad * 6 * sizeof(std::uint32_t)));
@@ -425,14 +559,16 @@ bool GlRenderer::ReadPixels(int& width, int& height, std::vector<std::uint8_t>& 
     width = m_impl->width;
     height = m_impl->height;
     if (width <= 0 || height <= 0) return false;
-    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                       4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     if (glGetError() != GL_NO_ERROR) return false;
     rgba.resize(bottomUp.size());
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::copy_n(&bottomUp[static_cast<std::size_t>(height - 1 - y) * row], row, &rgba[static_cast<std::size_t>(y) * row]);
+        std::copy_n(&bottomUp[static_cast<std::size_t>(height - 1 - y) * row], row,
+                    &rgba[static_cast<std::size_t>(y) * row]);
     return true;
 }
 

@@ -5,7 +5,8 @@
 // Per frame: one upload of the mesh instances and one of the quad vertices, one instanced draw
 // per mesh batch and one indexed draw per quad batch. Textures are uploaded on first use and
 // again only when their Version() changes; textures not drawn for kEvictAfterFrames frames
-// are freed. Lighting: one directional light (Lambert) plus ambient.
+// are freed. Lighting: one directional light (Lambert) plus ambient, with a shadow map
+// drawn from the light (a depth pass over the opaque batches), filtered by the comparison.
 //
 // Needs a current GL context on the calling thread for its whole life (Window makes one).
 #include <cstdint>
@@ -18,7 +19,7 @@
 namespace engine {
 
 enum class ShaderStage { Vertex, Fragment };
-enum class ShaderProgram { Mesh, Quad };
+enum class ShaderProgram { Mesh, Quad, Depth };
 
 class GlRenderer final : public RenderBackend {
 public:
@@ -39,6 +40,7 @@ public:
     static std::string ShaderSource(ShaderProgram program, ShaderStage stage, bool gles);
 
     static constexpr std::uint64_t kEvictAfterFrames = 600;
+    static constexpr int kShadowMapSize = 1024;
 
 private:
     struct Impl;

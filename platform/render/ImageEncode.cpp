@@ -19,7 +19,8 @@
 
 namespace engine {
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba, std::string& error) {
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              std::string& error) {
     if (width <= 0 || height <= 0 ||
         rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         error = "image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels has " +
@@ -28,7 +29,8 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     }
     errno = 0;
     if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        error = "cannot write '" + path + "'" + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+        error = "cannot write '" + path + "'" +
+                (errno ? std::string(": ") + std::strerror(errno) : std::string());
         return false;
     }
     return true;

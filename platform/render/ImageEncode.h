@@ -8,6 +8,7 @@ namespace engine {
 
 /// Writes `rgba` (width × height × 4 bytes, top row first) as a PNG file. False, with the
 /// reason in `error`, when the sizes do not match or the file cannot be written.
-bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba, std::string& error);
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              std::string& error);
 
 }  // namespace engine

@@ -7,7 +7,11 @@ namespace engine {
 ENGINE_DEFINE_TYPE(Light)
 
 void Light::Describe(TypeBuilder<Light>& t) {
-    t.Field("color", &Light::color).Field("intensity", &Light::intensity).Field("ambientColor", &Light::ambientColor);
+    t.Field("color", &Light::color)
+        .Field("intensity", &Light::intensity)
+        .Field("ambientColor", &Light::ambientColor)
+        .Field("shadows", &Light::shadows)
+        .Field("shadowStrength", &Light::shadowStrength);
 }
 
 void Light::OnEnable() { Renderer::Of(Owner().GetWorld().GetEngine()).AddLight(*this); }

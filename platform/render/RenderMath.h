@@ -29,7 +29,8 @@ struct Mat4 {
     std::array<float, 4> Transform(Vec3 p) const {
         std::array<float, 4> out{};
         for (int row = 0; row < 4; ++row)
-            out[static_cast<std::size_t>(row)] = At(row, 0) * p.x + At(row, 1) * p.y + At(row, 2) * p.z + At(row, 3);
+            out[static_cast<std::size_t>(row)] =
+                At(row, 0) * p.x + At(row, 1) * p.y + At(row, 2) * p.z + At(row, 3);
         return out;
     }
 
@@ -46,7 +47,8 @@ struct Mat4 {
         return r;
     }
     /// Camera space → clip space for a box [left, right] × [bottom, top] × [near, far].
-    static Mat4 Orthographic(float left, float right, float bottom, float top, float nearPlane, float farPlane) {
+    static Mat4 Orthographic(float left, float right, float bottom, float top, float nearPlane,
+                             float farPlane) {
         Mat4 r;
         r.At(0, 0) = 2.0f / (right - left);
         r.At(1, 1) = 2.0f / (top - bottom);

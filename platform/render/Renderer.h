@@ -25,8 +25,8 @@ class Light;
 struct RenderStats {
     std::uint64_t frames = 0;  // frames built so far
     int drawCalls = 0;
-    int meshInstances = 0;     // drawn after culling
-    int quads = 0;             // sprites, particles and interface quads
+    int meshInstances = 0;  // drawn after culling
+    int quads = 0;          // sprites, particles and interface quads
     int textureUploads = 0;
     double buildMicros = 0;    // CPU: the interface's draw list and the frame's
     double uiBuildMicros = 0;  // the interface's share of it (layout and its draw list)

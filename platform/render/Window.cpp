@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/render/Camera.h"
+#include "platform/render/DriverAllocations.h"
 
 namespace engine {
 
@@ -21,7 +22,8 @@ struct Window::Impl {
     bool TryContext(const WindowOptions& o, bool gles, std::string& error) {
         Impl& w = *this;
         SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -31,7 +33,8 @@ struct Window::Impl {
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+        w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                    o.height, flags);
         if (!w.window) {
             error = std::string("SDL_CreateWindow: ") + SDL_GetError();
             return false;
@@ -47,7 +50,8 @@ struct Window::Impl {
         }
         const int version = epoxy_gl_version();
         if (version < 30 || (!gles && version < 33)) {
-            error = "the GL context is version " + std::to_string(version / 10) + "." + std::to_string(version % 10);
+            error = "the GL context is version " + std::to_string(version / 10) + "." +
+                    std::to_string(version % 10);
             SDL_GL_DeleteContext(w.context);
             SDL_DestroyWindow(w.window);
             w.context = nullptr;
@@ -59,6 +63,7 @@ struct Window::Impl {
     }
 
     ~Impl() {
+        TOLLKEEP_DRIVER_ALLOCATIONS;
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -80,6 +85,7 @@ Window::Window(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Window::~Window() = default;
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+    TOLLKEEP_DRIVER_ALLOCATIONS;
     if (!options.offscreen && !HasDisplay()) {
         error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return nullptr;
@@ -91,7 +97,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("SDL video (") + (options.offscreen ? "offscreen driver" : "display") + "): " + SDL_GetError();
+        error = std::string("SDL video (") + (options.offscreen ? "offscreen driver" : "display") +
+                "): " + SDL_GetError();
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
@@ -126,7 +133,8 @@ void Window::PumpEvents(const std::function<void(const SDL_Event&)>& sink) {
         switch (e.type) {
             case SDL_QUIT: m_impl->closeRequested = true; break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED)
                     UpdateSize();
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) m_impl->closeRequested = true;
                 break;
@@ -148,7 +156,9 @@ void Window::SetFullscreen(bool on) {
     UpdateSize();
 }
 
-bool Window::IsFullscreen() const { return (SDL_GetWindowFlags(m_impl->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool Window::IsFullscreen() const {
+    return (SDL_GetWindowFlags(m_impl->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
 
 bool Window::SetSwapInterval(int interval) {
     if (interval < 0) interval = 0;
@@ -156,7 +166,13 @@ bool Window::SetSwapInterval(int interval) {
     return interval > 1 && SDL_GL_SetSwapInterval(1) == 0;
 }
 
-void Window::Present() { SDL_GL_SwapWindow(m_impl->window); }
+void Window::Present() {
+    // Swapping a pbuffer (the offscreen driver) neither waits nor throttles, so a threaded
+    // software rasteriser would queue frame after frame (and their memory) while the game runs
+    // ahead: each offscreen frame is finished before the next begins.
+    if (m_impl->offscreen) glFinish();
+    SDL_GL_SwapWindow(m_impl->window);
+}
 
 int Window::Width() const { return m_impl->width; }
 int Window::Height() const { return m_impl->height; }

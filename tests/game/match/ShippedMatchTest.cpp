@@ -79,7 +79,8 @@ void Play(Outcome& out) {
             while (!controller->HasMatchEnded() && out.frames < kFrameCap) {
                 w.Step();
                 ++out.frames;
-                if (game::SpawnManager* s = game::SpawnManager::instance.Get()) out.totalEnemies = s->totalEnemies;
+                if (game::SpawnManager* s = game::SpawnManager::instance.Get())
+                    out.totalEnemies = s->totalEnemies;
                 out.gateOpened = out.gateOpened || gateAnimator->GetBool("IsOpen");
                 out.gateOpenedFully = out.gateOpenedFully || gateAnimator->IsInState("Open");
                 for (SceneObject* enemy : w.World().FindAllWithTag(game::EnemyStats::kEnemyTag)) {

@@ -43,7 +43,8 @@ TEST(SdlAudioBlocks, FloatAndSixteenBitBlocksCarryTheMixersSamples) {
     EXPECT_FLOAT_EQ(last, 0.5f);
 
     std::vector<std::uint8_t> block16(256 * 2 * sizeof(std::int16_t), 0xAB);
-    SdlAudioBackend::FillBlock(&t.mixer, SampleFormat::Int16, block16.data(), static_cast<int>(block16.size()));
+    SdlAudioBackend::FillBlock(&t.mixer, SampleFormat::Int16, block16.data(),
+                               static_cast<int>(block16.size()));
     std::int16_t s = 0;
     std::memcpy(&s, block16.data() + 2, sizeof s);  // the first frame's right channel
     EXPECT_NEAR(s, 16384, 2);
@@ -66,8 +67,10 @@ TEST(SdlAudioDevice, TheDummyDriverOpensAndTheSystemTakesItWithNoSoundCard) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string error;
     auto backend = SdlAudioBackend::Open(error);
-    if (previous) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (previous)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
     ASSERT_TRUE(backend) << error;
     EXPECT_EQ(backend->DriverName(), "dummy");
     EXPECT_GT(backend->SampleRate(), 0);

@@ -144,7 +144,8 @@ TEST_P(SdlAxes, ArrowsAndWasdDriveTheNamedAxes) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, SdlAxes,
                          ::testing::Values(AxisCase{{}, 0, 0}, AxisCase{{SDL_SCANCODE_LEFT}, -1, 0},
-                                           AxisCase{{SDL_SCANCODE_D}, 1, 0}, AxisCase{{SDL_SCANCODE_UP}, 0, 1},
+                                           AxisCase{{SDL_SCANCODE_D}, 1, 0},
+                                           AxisCase{{SDL_SCANCODE_UP}, 0, 1},
                                            AxisCase{{SDL_SCANCODE_S}, 0, -1},
                                            AxisCase{{SDL_SCANCODE_A, SDL_SCANCODE_RIGHT}, 0, 0},
                                            AxisCase{{SDL_SCANCODE_W, SDL_SCANCODE_LEFT}, -1, 1},

@@ -45,7 +45,8 @@ protected:
         return r;
     }
     SceneObject& Canvas(UiCanvasMode mode) {
-        SceneObject& c = w.World().CreateObject(mode == UiCanvasMode::WorldSpace ? "world canvas" : "overlay");
+        SceneObject& c =
+            w.World().CreateObject(mode == UiCanvasMode::WorldSpace ? "world canvas" : "overlay");
         UiCanvas& canvas = c.AddComponent<UiCanvas>();
         canvas.mode = mode;
         canvas.referenceResolution = {1280, 720};
@@ -67,19 +68,22 @@ protected:
 };
 
 TEST_F(FrameBuilding, TheSameMeshIsOneInstancedBatchWhateverItsCount) {
-    for (int i = 0; i < 50; ++i) Mesh("capsule", {static_cast<float>(i % 5) - 2, 0, 10 + static_cast<float>(i / 5)});
+    for (int i = 0; i < 50; ++i)
+        Mesh("capsule", {static_cast<float>(i % 5) - 2, 0, 10 + static_cast<float>(i / 5)});
     for (int i = 0; i < 3; ++i) Mesh("cube", {0, 1, 12});
     Mesh("sphere", {0, 0, 10});
     const FrameDrawList& f = Build();
 
     ASSERT_EQ(f.meshBatches.size(), 3u);
-    EXPECT_EQ(f.DrawCalls(), 3u);
+    EXPECT_EQ(f.DrawCalls(), 6u) << "each batch once more into the shadow map";
     std::size_t total = 0;
     for (const MeshBatch& b : f.meshBatches) {
         EXPECT_FALSE(b.transparent);
         EXPECT_EQ(b.firstInstance, total) << "batches are consecutive ranges";
         total += b.instanceCount;
-        const std::size_t expected = b.mesh == PrimitiveMesh::Capsule ? 50u : b.mesh == PrimitiveMesh::Cube ? 3u : 1u;
+        const std::size_t expected = b.mesh == PrimitiveMesh::Capsule ? 50u
+                                     : b.mesh == PrimitiveMesh::Cube  ? 3u
+                                                                      : 1u;
         EXPECT_EQ(b.instanceCount, expected) << ToString(b.mesh);
     }
     EXPECT_EQ(total, Instances(f));
@@ -120,10 +124,10 @@ TEST_F(FrameBuilding, TranslucentMeshesGoInTheirOwnBatchBackToFrontAfterTheOpaqu
 }
 
 TEST_F(FrameBuilding, MeshesOutsideTheViewAreCulledButOnesOverlappingItsEdgeAreKept) {
-    Mesh("cube", {0, 0, -5});     // behind the camera
-    Mesh("cube", {0, 0, 2000});   // beyond the far plane
-    Mesh("cube", {40, 0, 10});    // far to the right
-    Mesh("cube", {0, 0, 10});     // in view
+    Mesh("cube", {0, 0, -5});    // behind the camera
+    Mesh("cube", {0, 0, 2000});  // beyond the far plane
+    Mesh("cube", {40, 0, 10});   // far to the right
+    Mesh("cube", {0, 0, 10});    // in view
     // The view's right edge at z = 10 is at x = tan(30°) · 16/9 · 10 ≈ 10.26: a unit cube centred
     // just beyond it still shows a sliver; a plane (10 × 10) far off to the side is culled.
     Mesh("cube", {10.5f, 0, 10});
@@ -200,7 +204,8 @@ TEST_F(FrameBuilding, QuadsShareABatchUntilItRunsOutOfTextureSlots) {
     EXPECT_EQ(f.quadBatches[1].textureCount, 2);
     EXPECT_EQ(f.quadBatches[1].quadCount, 3u);
     for (int i = 0; i < kQuadTextureSlots; ++i)
-        EXPECT_EQ(f.quadBatches[0].textures[static_cast<std::size_t>(i)], textures[static_cast<std::size_t>(i)].get());
+        EXPECT_EQ(f.quadBatches[0].textures[static_cast<std::size_t>(i)],
+                  textures[static_cast<std::size_t>(i)].get());
     EXPECT_EQ(f.quadVertices[0].slot, 1);
     EXPECT_EQ(f.quadVertices[4].slot, 0);
     EXPECT_EQ(f.quadVertices[6 * 4].slot, 4);
@@ -231,9 +236,9 @@ TEST_F(FrameBuilding, SpriteQuadsFollowPivotScaleFlipAndTheSpritesRectangle) {
     const FrameDrawList& f = Build();
     ASSERT_EQ(f.QuadCount(), 1u);
     const QuadVertex* q = f.quadVertices.data();
-    EXPECT_EQ(q[0].position, (Vec3{1, 2, 10}));            // bottom-left at the pivot
-    EXPECT_EQ(q[2].position, (Vec3{2, 3, 10}));            // 0.5 × 2 wide, 1 tall
-    EXPECT_EQ(q[0].uv, (Vec2{0.5f, 1}));                   // bottom of the picture: last row up
+    EXPECT_EQ(q[0].position, (Vec3{1, 2, 10}));  // bottom-left at the pivot
+    EXPECT_EQ(q[2].position, (Vec3{2, 3, 10}));  // 0.5 × 2 wide, 1 tall
+    EXPECT_EQ(q[0].uv, (Vec2{0.5f, 1}));         // bottom of the picture: last row up
     EXPECT_EQ(q[2].uv, (Vec2{1, 0}));
     EXPECT_EQ(q[0].color.a, 128);
     EXPECT_EQ(q[0].slot, 1);
@@ -298,6 +303,45 @@ TEST_F(FrameBuilding, TheSceneLightOrADefaultOneLightsTheMeshes) {
     EXPECT_EQ(f.ambientColor, (Color{0.1f, 0.1f, 0.1f, 1}));
 }
 
+TEST_F(FrameBuilding, OpaqueMeshesCastShadowsFromAMapFittedAroundThem) {
+    SceneObject& sun = w.World().CreateObject("sun");
+    sun.GetTransform().SetRotation(Quat::Euler(60, -30, 0));
+    Light& light = sun.AddComponent<Light>();
+    light.shadowStrength = 0.8f;
+    Mesh("plane", {0, -1, 12});
+    Mesh("cube", {-3, 0, 10});
+    Mesh("capsule", {4, 1, 20});
+    Mesh("sphere", {0, 0, 15}, Color{1, 1, 1, 0.5f});  // translucent: lit and shadowed, casts nothing
+    const FrameDrawList& f = Build();
+    ASSERT_TRUE(f.shadows);
+    EXPECT_EQ(f.shadowStrength, 0.8f);
+    EXPECT_EQ(f.ShadowDrawCalls(), 3u);
+    for (const MeshInstance& i : f.instances) {
+        if (i.scale.y < 0.1f) continue;  // (none here is flat; a flat one may reach past the sides)
+        const auto c = f.lightViewProjection.Transform(i.position);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GT(c[static_cast<std::size_t>(axis)] / c[3], -1.0f) << "instance at z " << i.position.z;
+            EXPECT_LT(c[static_cast<std::size_t>(axis)] / c[3], 1.0f) << "instance at z " << i.position.z;
+        }
+    }
+    // Nearer the light means smaller depth in the map: the top of the cube beats its bottom.
+    const auto top = f.lightViewProjection.Transform({-3, 0.5f, 10});
+    const auto bottom = f.lightViewProjection.Transform({-3, -0.5f, 10});
+    EXPECT_LT(top[2], bottom[2]);
+
+    // The ground's far corner is outside the caster-fitted sides but within the map's depth.
+    const auto ground = f.lightViewProjection.Transform({0, -1, 12});
+    EXPECT_GT(ground[2] / ground[3], -1.0f);
+    EXPECT_LT(ground[2] / ground[3], 1.0f);
+
+    light.shadows = false;
+    EXPECT_FALSE(Build().shadows);
+    light.shadows = true;
+    for (MeshRenderer* m : w.engine.Module<RenderWorld>().MeshRenderers())
+        if (m->color.a == 1) m->Owner().SetActive(false);
+    EXPECT_FALSE(Build().shadows) << "no opaque caster";
+}
+
 TEST(Renderer, HeadlessEnginesBuildNothingUnlessTheBackendAsksForIt) {
     TestWorld w;
     w.World().CreateObject("camera").AddComponent<Camera>();
@@ -311,7 +355,7 @@ TEST(Renderer, HeadlessEnginesBuildNothingUnlessTheBackendAsksForIt) {
     r.SetBackend(std::move(backend));
     w.Step(3);
     EXPECT_EQ(null->Frames(), 3);
-    EXPECT_EQ(r.LastStats().drawCalls, 1);
+    EXPECT_EQ(r.LastStats().drawCalls, 2) << "the box and its shadow";
     EXPECT_EQ(r.LastStats().meshInstances, 1);
 }
 

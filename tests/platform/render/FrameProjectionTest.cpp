@@ -17,6 +17,7 @@ struct ProjectionCase {
     Vec3 cameraEuler;
     Vec2 screen;
 };
+void PrintTo(const ProjectionCase& c, std::ostream* os) { *os << c.name; }
 
 class FrameProjection : public ::testing::TestWithParam<ProjectionCase> {};
 
@@ -33,11 +34,13 @@ TEST_P(FrameProjection, ClipSpaceAgreesWithWorldToScreen) {
     cam.fieldOfView = 55;
     const FrameDrawList& f = Renderer::Of(w.engine).BuildFrame();
 
-    const Vec3 forward = o.GetTransform().Forward(), right = o.GetTransform().Right(), up = o.GetTransform().Up();
+    const Vec3 forward = o.GetTransform().Forward(), right = o.GetTransform().Right(),
+               up = o.GetTransform().Up();
     for (float d : {1.0f, 7.5f, 40.0f})
         for (float sx : {-1.0f, 0.0f, 0.7f})
             for (float sy : {-0.4f, 0.0f, 1.0f}) {
-                const Vec3 p = c.cameraPosition + forward * d + right * (sx * d * 0.3f) + up * (sy * d * 0.2f);
+                const Vec3 p =
+                    c.cameraPosition + forward * d + right * (sx * d * 0.3f) + up * (sy * d * 0.2f);
                 const Vec3 expected = cam.WorldToScreen(p);
                 const auto clip = f.viewProjection.Transform(p);
                 const float px = (clip[0] / clip[3] * 0.5f + 0.5f) * c.screen.x;
@@ -51,12 +54,13 @@ TEST_P(FrameProjection, ClipSpaceAgreesWithWorldToScreen) {
     Camera::SetScreenSize({1280, 720});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cameras, FrameProjection,
-                         ::testing::Values(ProjectionCase{"LevelPerspective", false, {0, 0, 0}, {0, 0, 0}, {1280, 720}},
-                                           ProjectionCase{"TiltedPerspective", false, {3, 8, -6}, {45, 30, 0}, {1920, 1080}},
-                                           ProjectionCase{"PortraitPerspective", false, {-2, 1, 4}, {10, -120, 5}, {720, 1280}},
-                                           ProjectionCase{"Orthographic", true, {1, 10, 1}, {80, 0, 0}, {1280, 720}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, FrameProjection,
+    ::testing::Values(ProjectionCase{"LevelPerspective", false, {0, 0, 0}, {0, 0, 0}, {1280, 720}},
+                      ProjectionCase{"TiltedPerspective", false, {3, 8, -6}, {45, 30, 0}, {1920, 1080}},
+                      ProjectionCase{"PortraitPerspective", false, {-2, 1, 4}, {10, -120, 5}, {720, 1280}},
+                      ProjectionCase{"Orthographic", true, {1, 10, 1}, {80, 0, 0}, {1280, 720}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameProjectionDepth, NearerPointsGetSmallerDepth) {
     const Mat4 p = Mat4::Perspective(60, 16.0f / 9.0f, 0.3f, 100);

@@ -1,5 +1,6 @@
 // The GL backend on SDL's offscreen driver: a few real frames, read back and written as PNG.
 // Skipped (not failed) where no offscreen driver or GL context can be had.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,6 +33,7 @@ struct Offscreen {
         window = Window::Open(o, error);
         if (window) renderer = GlRenderer::Create(window->IsGles(), error);
     }
+    ~Offscreen() { Camera::SetScreenSize({1280, 720}); }  // the window set it to its own size
     bool Ready() const { return window && renderer; }
 };
 
@@ -84,7 +86,8 @@ TEST(OffscreenRendering, AFewFramesDrawTheSceneAndAScreenshotIsAPictureOfIt) {
         std::string error;
         ASSERT_TRUE(WritePng(file.string(), w, h, px, error)) << error;
         std::ifstream in(file, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
         if (!std::getenv("KEEP_PNG")) std::filesystem::remove(file);
         ASSERT_GT(bytes.size(), 100u);
         Texture decoded;
@@ -104,10 +107,46 @@ TEST(OffscreenRendering, AFewFramesDrawTheSceneAndAScreenshotIsAPictureOfIt) {
     }
 }
 
+TEST(OffscreenWindow, HandlesCloseAndTheFullscreenKeysAndPassesEveryEventOn) {
+    Offscreen gl(false);
+    if (!gl.Ready()) GTEST_SKIP() << "no offscreen GL here: " << gl.error;
+    Window& w = *gl.window;
+    EXPECT_EQ(Camera::ScreenSize(), (Vec2{320, 180})) << "the camera follows the drawable";
+
+    auto key = [](SDL_Keycode sym, Uint16 mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        return e;
+    };
+    int passedOn = 0;
+    auto sink = [&](const SDL_Event&) { ++passedOn; };
+    SDL_Event f11 = key(SDLK_F11, KMOD_NONE);
+    SDL_PushEvent(&f11);
+    w.PumpEvents(sink);
+    EXPECT_TRUE(w.IsFullscreen());
+    SDL_Event altEnter = key(SDLK_RETURN, KMOD_LALT);
+    SDL_PushEvent(&altEnter);
+    SDL_Event enter = key(SDLK_RETURN, KMOD_NONE);  // Enter alone toggles nothing
+    SDL_PushEvent(&enter);
+    w.PumpEvents(sink);
+    EXPECT_FALSE(w.IsFullscreen());
+    EXPECT_FALSE(w.CloseRequested());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    w.PumpEvents(sink);
+    EXPECT_TRUE(w.CloseRequested());
+    EXPECT_GE(passedOn, 4) << "the window's own events reach the input backend too";
+}
+
 TEST(OffscreenRendering, TheShadersCompileForOpenGlEs) {
     Offscreen gl(true);
     if (!gl.Ready()) GTEST_SKIP() << "no offscreen GL here: " << gl.error;
-    if (!gl.window->IsGles()) GTEST_SKIP() << "no OpenGL ES context here (" << gl.window->GlDescription() << ")";
+    if (!gl.window->IsGles())
+        GTEST_SKIP() << "no OpenGL ES context here (" << gl.window->GlDescription() << ")";
     SUCCEED() << gl.window->GlDescription();
 }
 
