@@ -1,41 +1,49 @@
 #include "app/HeadlessRunner.h"
 
+#include <memory>
 #include <ostream>
+#include <string>
 
-#include "app/DemoScenes.h"
+#include "app/MatchSession.h"
 #include "platform/core/Core.h"
 #include "platform/render/Renderer.h"
+#include "platform/sdk/Sdk.h"
 
 namespace app {
 
 int RunHeadless(const HeadlessOptions& options, std::ostream& out) {
+    // The match reports its result to analytics; a headless run keeps those events in memory
+    // instead of the player's data folder.
+    engine::sdk::ScopedAnalytics analytics(std::make_shared<engine::RecordingAnalytics>());
     engine::EngineConfig config;
     config.fixedFrameTime = options.frameTime;
     config.seed = options.seed;
     config.headless = true;
     engine::Engine engine(config);
-    demo::Journal().clear();
     if (options.stats)
         engine::Renderer::Of(engine).SetBackend(std::make_unique<engine::NullRenderBackend>(true));
-    if (!demo::RegisterDemoScenes(engine) || engine.GetScenes().BuildList().empty()) {
-        out << "tollkeep: the scene list cannot be read\n";
-        return 1;
-    }
 
     int sceneChanges = 0;
-    engine.GetScenes().sceneLoaded.Add([&](const std::string& name) {
-        ++sceneChanges;
-        demo::Journal().push_back("scene loaded: " + name);
-    });
-    if (!engine.GetScenes().LoadNow(engine.GetScenes().BuildList().front())) {
-        out << "tollkeep: the first scene cannot be loaded\n";
+    engine.GetScenes().sceneLoaded.Add([&](const std::string&) { ++sceneChanges; });
+    MatchSession match(engine);
+    std::string error;
+    if (!match.Start(error)) {
+        out << "tollkeep: " << error << "\n";
         return 1;
     }
-    engine.RunFrames(options.frames);
+    const int limit = options.frames >= 0 ? options.frames : HeadlessOptions::kMaxFrames;
+    for (int frame = 0; frame < limit && !(options.frames < 0 && match.Ended()); ++frame) {
+        engine.RunFrame();
+        match.AfterFrame();
+    }
 
-    out << "Tollkeep headless run (demo scene)\n";
-    out << "seed " << options.seed << ", " << options.frames << " frames of " << options.frameTime << " s\n";
-    for (const std::string& line : demo::Journal()) out << "  " << line << "\n";
+    out << "Tollkeep headless run (match)\n";
+    out << "seed " << options.seed << ", frames of " << options.frameTime << " s, "
+        << (options.frames >= 0 ? std::to_string(options.frames) + " frames"
+                                : std::string("until the match ends"))
+        << "\n";
+    for (const std::string& line : match.Journal()) out << "  " << line << "\n";
+    match.PrintSummary(out);
     engine::Time& time = engine.GetTime();
     out << "frames: " << time.FrameCount() << ", physics steps: " << time.PhysicsStepCount()
         << ", scene loads: " << sceneChanges << ", active scene: " << engine.GetScenes().ActiveName()

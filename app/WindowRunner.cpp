@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/DemoScenes.h"
+#include "app/MatchSession.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/SdlAudioBackend.h"
 #include "platform/core/Core.h"
@@ -28,6 +28,12 @@ std::string FramePath(const std::string& dir, int frame) {
     std::snprintf(name, sizeof name, "frame-%04d.png", frame);
     return (std::filesystem::path(dir) / name).string();
 }
+
+std::string FramePath(const std::string& dir, const char* moment) {
+    return (std::filesystem::path(dir) / (std::string(moment) + ".png")).string();
+}
+
+constexpr int kMaxOffscreenFrames = 60 * 60 * 20;  // a match played to its end stops here at the latest
 
 double PeakMegabytes() {
     rusage usage{};
@@ -64,8 +70,13 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
         err << "tollkeep: no display; drawing offscreen instead (nothing is shown)\n";
         o.offscreen = true;
     }
-    if (o.offscreen && o.frames < 0) o.frames = 600;
-    if (o.frames < 0 && (!o.screenshot.empty() || !o.screenshotDir.empty())) {
+    // Offscreen with no frame count: play the match to its end, and a little more to show it.
+    const bool untilEnd = o.offscreen && o.frames < 0;
+    if (o.frames < 0 && !o.screenshot.empty()) {
+        err << "tollkeep: --screenshot needs --frames N\n";
+        return 2;
+    }
+    if (o.frames < 0 && !o.offscreen && !o.screenshotDir.empty()) {
         err << "tollkeep: screenshots need --frames N in a window\n";
         return 2;
     }
@@ -119,21 +130,24 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     Renderer& renderer = Renderer::Of(engine);
     renderer.SetBackend(std::move(gl));
 
-    demo::Journal().clear();
     int sceneChanges = 0;
-    engine.GetScenes().sceneLoaded.Add([&](const std::string& name) {
-        ++sceneChanges;
-        demo::Journal().push_back("scene loaded: " + name);
-    });
-    if (!demo::RegisterDemoScenes(engine) || engine.GetScenes().BuildList().empty() ||
-        !engine.GetScenes().LoadNow(engine.GetScenes().BuildList().front())) {
-        err << "tollkeep: the scenes cannot be loaded\n";
+    engine.GetScenes().sceneLoaded.Add([&](const std::string&) { ++sceneChanges; });
+    MatchSession match(engine);
+    if (!match.Start(error)) {
+        err << "tollkeep: " << error << "\n";
         return 1;
     }
 
     std::vector<int> shotFrames;
     if (!o.screenshotDir.empty() && o.frames > 0)
         for (int q = 1; q <= 4; ++q) shotFrames.push_back(std::max(1, o.frames * q / 4));
+    // A match played to its end is shown at its start, at its busiest (most enemies alive; the
+    // picture is taken again whenever that count grows) and after its end.
+    constexpr int kStartShotFrame = 150;
+    constexpr int kFramesAfterEnd = 120;
+    const bool matchShots = untilEnd && !o.screenshotDir.empty();
+    int shotPeak = 0;
+    int busiestDrawCalls = 0;
     std::vector<std::string> written;
     auto shoot = [&](const std::string& path) {
         int w = 0, h = 0;
@@ -143,7 +157,7 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
             err << "tollkeep: screenshot '" << path << "' failed" << (e.empty() ? "" : ": " + e) << "\n";
             return false;
         }
-        written.push_back(path);
+        if (std::find(written.begin(), written.end(), path) == written.end()) written.push_back(path);
         return true;
     };
 
@@ -155,7 +169,13 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     double buildMicrosTotal = 0;
     bool shotsOk = true;
     int frame = 0;
-    while (!window->CloseRequested() && !engine.QuitRequested() && (o.frames < 0 || frame < o.frames)) {
+    auto running = [&] {
+        if (untilEnd)
+            return frame < kMaxOffscreenFrames &&
+                   (match.EndFrame() == 0 || frame < static_cast<int>(match.EndFrame()) + kFramesAfterEnd);
+        return o.frames < 0 || frame < o.frames;
+    };
+    while (!window->CloseRequested() && !engine.QuitRequested() && running()) {
         const auto start = Clock::now();
         window->PumpEvents([input](const SDL_Event& e) { input->Handle(e); });
         input->SetWindowMetrics(window->Width(), window->Height(), window->PixelWidth(),
@@ -165,7 +185,19 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
             vsyncWorks = window->SetSwapInterval(appliedVsync) && appliedVsync > 0;
         }
         engine.RunFrame();
+        match.AfterFrame();
         ++frame;
+        if (match.PeakEnemies() > shotPeak) {
+            shotPeak = match.PeakEnemies();
+            busiestDrawCalls = renderer.LastStats().drawCalls;
+            if (matchShots && shotPeak >= 4)
+                shotsOk = shoot(FramePath(o.screenshotDir, "busiest")) && shotsOk;
+        }
+        if (matchShots && frame == kStartShotFrame)
+            shotsOk = shoot(FramePath(o.screenshotDir, "start")) && shotsOk;
+        if (matchShots && match.EndFrame() > 0 &&
+            frame == static_cast<int>(match.EndFrame()) + kFramesAfterEnd / 2)
+            shotsOk = shoot(FramePath(o.screenshotDir, "end")) && shotsOk;
         if (frame == o.frames && !o.screenshot.empty()) shotsOk = shoot(o.screenshot) && shotsOk;
         if (std::find(shotFrames.begin(), shotFrames.end(), frame) != shotFrames.end())
             shotsOk = shoot(FramePath(o.screenshotDir, frame)) && shotsOk;
@@ -176,11 +208,12 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
         if (!o.offscreen && !vsyncWorks) pacer.Wait(time.TargetFrameRate());
     }
 
-    out << "Tollkeep " << (o.offscreen ? "offscreen" : "window") << " run (demo scene)\n";
+    out << "Tollkeep " << (o.offscreen ? "offscreen" : "window") << " run (match)\n";
     out << "video " << window->VideoDriver() << ", " << (window->IsGles() ? "OpenGL ES" : "OpenGL") << " "
         << window->GlDescription() << ", " << window->PixelWidth() << " x " << window->PixelHeight()
         << " pixels; audio " << audioDriver << "\n";
-    for (const std::string& line : demo::Journal()) out << "  " << line << "\n";
+    for (const std::string& line : match.Journal()) out << "  " << line << "\n";
+    match.PrintSummary(out);
     out << "frames: " << time.FrameCount() << ", physics steps: " << time.PhysicsStepCount()
         << ", scene loads: " << sceneChanges << ", active scene: " << engine.GetScenes().ActiveName() << "\n";
     for (const std::string& path : written) out << "screenshot: " << path << "\n";
@@ -200,6 +233,8 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
             buildMicrosTotal / static_cast<double>(frameMillis.size()), sorted[sorted.size() / 2],
             sum / static_cast<double>(sorted.size()), sorted.back(), sorted.size(), PeakMegabytes());
         out << line;
+        out << "stats: busiest moment " << match.PeakEnemies() << " enemies alive (frame "
+            << match.PeakFrame() << "), draw calls " << busiestDrawCalls << " then\n";
     }
     renderer.SetBackend(nullptr);  // GL objects go while the context is still there
     return shotsOk ? 0 : 1;

@@ -10,14 +10,16 @@ struct WindowRunOptions {
     bool gles = false;       // ask for OpenGL ES 3.0
     bool fullscreen = false;
     int width = 1280, height = 720;
-    int frames = -1;  // -1: until the window is closed (offscreen: 600)
+    int frames = -1;  // -1: until the window is closed (offscreen: until the match ends)
     std::uint64_t seed = 1;
     std::string screenshot;     // PNG of the last frame
-    std::string screenshotDir;  // PNGs at a quarter, half, three quarters and the end
+    std::string screenshotDir;  // PNGs at a quarter, half, three quarters and the end of the
+                                // frames; with no frame count (offscreen) the match's start,
+                                // busiest moment and end: start.png, busiest.png, end.png
     bool stats = false;         // print draw calls and timings at the end
 };
 
-/// Runs the demo in a window (or offscreen) with the GL renderer, SDL input and SDL audio, and
+/// Plays the match in a window (or offscreen) with the GL renderer, SDL input and SDL audio, and
 /// prints what happened. Offscreen runs use a fixed frame time and the seed, so their frames
 /// and screenshots repeat. Returns the process's exit code.
 int RunWindowed(WindowRunOptions options, std::ostream& out, std::ostream& err);

@@ -17,6 +17,8 @@ packages=(
   # window, GPU and devices: SDL2, GL through libepoxy, Mesa's EGL/GLES and software drivers
   # (the offscreen driver draws with them when there is no display); stb_image_write
   libsdl2-dev libepoxy-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
+  # the asset generators under tools/ (sprites and sounds; standard library only)
+  python3
   # an X server for tests that want one
   xvfb xauth
 )

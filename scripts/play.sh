@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the game built by the release preset: in a window when there is a display; otherwise
-# through SDL's offscreen driver, writing screenshots and printing how the run went.
+# through SDL's offscreen driver, playing the match to its end, writing screenshots of its start,
+# busiest moment and end, and printing how it went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=build/release/bin/tollkeep
@@ -8,5 +9,5 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin" "$@"
 fi
 shots=build/screenshots
-echo "No display here: playing the demo offscreen (nothing is shown); screenshots go to $shots/"
-exec "$bin" --offscreen --frames 240 --screenshots "$shots" --stats "$@"
+echo "No display here: playing the match offscreen (nothing is shown); screenshots go to $shots/"
+exec "$bin" --offscreen --screenshots "$shots" --stats "$@"

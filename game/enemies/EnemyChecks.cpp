@@ -160,6 +160,9 @@ void CheckDeadEndTile(const PathTile& tile, CheckReport& report) {
     if (!tile.nextWaypoint.empty()) return;
     if (report.File().rfind("scenes/", 0) == 0) return;  // the scene rule sees all of the scene's roots
     const SceneObject& root = RootOf(tile.Owner());
+    // A template that is a tile on its own is a building block: its instances give the successors
+    // and are checked in the map or scene that places them.
+    if (&root == &tile.Owner()) return;
     std::vector<const PathEnd*> goals;
     for (const PathEnd* g : root.GetComponentsInChildren<PathEnd>(true)) goals.push_back(g);
     const Vec3 p = tile.GetTransform().Position();

@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Draws the game's sprite atlas (assets/sprites/atlas.png) and writes one Sprite data file per
+picture beside it (assets/sprites/<name>.json). Standard library only: shapes are sampled 4 x 4
+per pixel for smooth edges, and the PNG is written with zlib and struct.
+
+One atlas keeps every sprite of the match on one texture, so the world's quads (muzzle flashes,
+coin pop-ups) and the overlay's icons do not break draw batches by texture.
+
+    python3 tools/make_sprites.py [ASSETS_DIR]
+"""
+import json
+import math
+import os
+import struct
+import sys
+import zlib
+
+CELL = 32                # pixels per picture
+COLUMNS, ROWS = 4, 2     # atlas layout, top row first
+SUPERSAMPLE = 4
+
+
+def clamp01(v):
+    return 0.0 if v < 0 else 1.0 if v > 1 else v
+
+
+def mix(a, b, t):
+    return tuple(a[i] + (b[i] - a[i]) * t for i in range(4))
+
+
+# Each picture is a function of (u, v) in [-1, 1] (v up) giving straight-alpha RGBA in 0..1.
+
+def muzzle(frame):
+    spikes, reach, core = [(6, 0.78, 0.46), (8, 0.98, 0.58), (6, 0.86, 0.36)][frame]
+    fade = [1.0, 1.0, 0.55][frame]
+
+    def shade(u, v):
+        r = math.hypot(u, v)
+        a = math.atan2(v, u)
+        # A star: the edge swings between the core and the spike tips.
+        edge = core + (reach - core) * (0.5 + 0.5 * math.cos(spikes * a + frame)) ** 1.3
+        if r > edge:
+            return (0, 0, 0, 0)
+        t = clamp01(r / edge)
+        hot = (1.0, 0.98, 0.85, 1.0)
+        warm = (1.0, 0.62, 0.12, 0.0)
+        c = mix(hot, warm, t ** 2.2)
+        return (c[0], c[1], c[2], clamp01(c[3] * fade + (1 - t) * 0.3))
+    return shade
+
+
+def coin(u, v):
+    r = math.hypot(u, v)
+    if r > 0.92:
+        return (0, 0, 0, 0)
+    rim = (0.72, 0.46, 0.08, 1)
+    face = (1.0, 0.80, 0.22, 1)
+    c = rim if r > 0.78 or 0.52 < r < 0.6 else face
+    # A soft highlight towards the upper left.
+    shine = clamp01(1 - math.hypot(u + 0.35, v - 0.35) / 0.45) * 0.5
+    return (min(1, c[0] + shine), min(1, c[1] + shine), min(1, c[2] + shine), 1)
+
+
+def heart(u, v):
+    x, y = u * 1.25, v * 1.25 + 0.15
+    inside = (x * x + y * y - 1) ** 3 - x * x * y ** 3 <= 0
+    if not inside:
+        return (0, 0, 0, 0)
+    shine = clamp01(1 - math.hypot(u + 0.38, v - 0.30) / 0.32) * 0.55
+    return (min(1, 0.90 + shine), 0.16 + shine, 0.22 + shine, 1)
+
+
+def flag(u, v):
+    white = (1, 1, 1, 1)
+    if -0.72 < u < -0.56 and -0.9 < v < 0.85:
+        return white
+    # The cloth: a pennant with a wavy edge.
+    if -0.56 <= u < 0.8:
+        t = (u + 0.56) / 1.36
+        top = 0.82 - 0.08 * math.sin(t * 6.0)
+        bottom = 0.05 + 0.38 * t - 0.08 * math.sin(t * 6.0)
+        if bottom < v < top:
+            return white
+    return (0, 0, 0, 0)
+
+
+def fast_forward(u, v):
+    def triangle(x0):
+        # Pointing right: from x0 to x0 + 0.78, half height shrinking to 0 at the tip.
+        t = (u - x0) / 0.78
+        return 0 <= t <= 1 and abs(v) <= 0.7 * (1 - t)
+    return (1, 1, 1, 1) if triangle(-0.86) or triangle(-0.06) else (0, 0, 0, 0)
+
+
+def star(u, v):
+    r = math.hypot(u, v)
+    a = math.atan2(u, v)  # 0 points up
+    sector = (a % (2 * math.pi / 5)) / (2 * math.pi / 5)
+    outer, inner = 0.95, 0.40
+    # Distance of the star's edge at this angle: straight lines between tips and notches.
+    k = abs(sector - 0.5) * 2
+    edge = inner + (outer - inner) * k ** 1.7
+    return (1, 1, 1, 1) if r <= edge else (0, 0, 0, 0)
+
+
+def disc(u, v):
+    r = math.hypot(u, v)
+    return (1, 1, 1, clamp01((1 - r) * 3))
+
+
+# (name, column, row, shade, pivot)
+PICTURES = [
+    ("muzzle_0", 0, 0, muzzle(0), (0.5, 0.5)),
+    ("muzzle_1", 1, 0, muzzle(1), (0.5, 0.5)),
+    ("muzzle_2", 2, 0, muzzle(2), (0.5, 0.5)),
+    ("coin", 3, 0, coin, (0.5, 0.5)),
+    ("heart", 0, 1, heart, (0.5, 0.5)),
+    ("wave_flag", 1, 1, flag, (0.5, 0.5)),
+    ("fast_forward", 2, 1, fast_forward, (0.5, 0.5)),
+    ("star", 3, 1, star, (0.5, 0.5)),
+]
+
+
+def render():
+    width, height = COLUMNS * CELL, ROWS * CELL
+    pixels = bytearray(width * height * 4)
+    n = SUPERSAMPLE
+    for _, col, row, shade, _ in PICTURES:
+        for py in range(CELL):
+            for px in range(CELL):
+                acc = [0.0, 0.0, 0.0, 0.0]
+                for sy in range(n):
+                    for sx in range(n):
+                        u = ((px + (sx + 0.5) / n) / CELL) * 2 - 1
+                        v = 1 - ((py + (sy + 0.5) / n) / CELL) * 2
+                        r, g, b, a = shade(u, v)
+                        # Premultiply while averaging so that clear samples do not darken edges.
+                        acc[0] += r * a
+                        acc[1] += g * a
+                        acc[2] += b * a
+                        acc[3] += a
+                a = acc[3] / (n * n)
+                rgb = [acc[i] / acc[3] if acc[3] > 0 else 0 for i in range(3)]
+                x, y = col * CELL + px, row * CELL + py
+                i = (y * width + x) * 4
+                pixels[i:i + 4] = bytes(int(round(clamp01(c) * 255)) for c in (*rgb, a))
+    return width, height, pixels
+
+
+def write_png(path, width, height, rgba):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    rows = b"".join(b"\x00" + bytes(rgba[y * width * 4:(y + 1) * width * 4]) for y in range(height))
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(rows, 9))
+    png += chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def main():
+    assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
+    out = os.path.join(assets, "sprites")
+    os.makedirs(out, exist_ok=True)
+    width, height, pixels = render()
+    write_png(os.path.join(out, "atlas.png"), width, height, pixels)
+    for name, col, row, _, pivot in PICTURES:
+        # Sprite rectangles count rows from the bottom of the texture.
+        rect = {"x": col * CELL, "y": (ROWS - 1 - row) * CELL, "width": CELL, "height": CELL}
+        asset = {"asset": "Sprite", "name": name,
+                 "fields": {"texture": {"asset": "sprites/atlas.png"}, "rect": rect,
+                            "pivot": list(pivot), "pixelsPerUnit": 64}}
+        with open(os.path.join(out, name + ".json"), "w") as f:
+            f.write(json.dumps(asset) + "\n")
+    print("make_sprites: %d sprites in %s" % (len(PICTURES), out))
+
+
+if __name__ == "__main__":
+    main()
