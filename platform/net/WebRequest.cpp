@@ -40,27 +40,28 @@ CURLM* Multi(void* p) { return static_cast<CURLM*>(p); }
 
 WebRequest::WebRequest() : m_state(std::make_shared<State>()) { m_state->Fail("no request was started"); }
 
-WebRequest WebRequest::Get(std::string url, RequestOptions options) {
+namespace {
+WebRequest StartOnCurrentEngine(std::string url, RequestOptions options, bool texture) {
     Engine* engine = Engine::TryGet();
-    if (!engine) {
-        WebRequest r;
-        r.m_state->url = std::move(url);
-        r.m_state->Fail("no engine is running");
-        return r;
-    }
-    return engine->Module<WebRequestModule>().Start(std::move(url), options, false);
+    if (!engine) return WebRequest::Failed(std::move(url), "no engine is running");
+    return engine->Module<WebRequestModule>().Start(std::move(url), options, texture);
+}
+}  // namespace
+
+WebRequest WebRequest::Failed(std::string url, const std::string& reason) {
+    WebRequest r;
+    r.m_state->url = std::move(url);
+    r.m_state->Fail(reason);
+    return r;
+}
+
+WebRequest WebRequest::Get(std::string url, RequestOptions options) {
+    return StartOnCurrentEngine(std::move(url), options, false);
 }
 
 WebRequest WebRequest::GetTexture(std::string url, RequestOptions options) {
     options.decodeText = false;
-    Engine* engine = Engine::TryGet();
-    if (!engine) {
-        WebRequest r;
-        r.m_state->url = std::move(url);
-        r.m_state->Fail("no engine is running");
-        return r;
-    }
-    return engine->Module<WebRequestModule>().Start(std::move(url), options, true);
+    return StartOnCurrentEngine(std::move(url), options, true);
 }
 
 const std::string& WebRequest::Url() const { return m_state->url; }

@@ -36,6 +36,8 @@ public:
     /// Starts a GET whose body is decoded (PNG or JPEG) into `WebResponse::texture`; a body
     /// that is not such an image is a DataProcessingError. Text is not decoded.
     [[nodiscard]] static WebRequest GetTexture(std::string url, RequestOptions options = {});
+    /// A request that is done at once with a connection error for `reason`.
+    [[nodiscard]] static WebRequest Failed(std::string url, const std::string& reason);
 
     const std::string& Url() const;
     bool IsDone() const;
