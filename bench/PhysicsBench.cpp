@@ -69,7 +69,7 @@ class BenchNavigator : public Component {
     ENGINE_COMPONENT(BenchNavigator, Component)
 public:
     int tilesEntered = 0;
-    void OnTriggerEnter(Collider& other) override {
+    void OnVolumeEnter(Collider& other) override {
         if (other.GetComponent<BenchTile>()) ++tilesEntered;
     }
 };

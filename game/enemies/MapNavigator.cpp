@@ -12,7 +12,7 @@ void MapNavigator::OnStart() {
     pathTraveler = parent ? parent->GetComponentInParent<PathTraveler>() : GetComponent<PathTraveler>();
 }
 
-void MapNavigator::OnTriggerEnter(Collider& other) {
+void MapNavigator::OnVolumeEnter(Collider& other) {
     PathTile* tile = other.Owner().GetComponent<PathTile>();
     if (!tile) return;  // projectiles, other sensors, scenery
     PathTraveler* traveler = pathTraveler.Get();

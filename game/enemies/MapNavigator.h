@@ -13,7 +13,7 @@ public:
     engine::Ref<PathTraveler> pathTraveler;  // the traveler of the parent object, found at start
 
     void OnStart() override;
-    void OnTriggerEnter(engine::Collider& other) override;
+    void OnVolumeEnter(engine::Collider& other) override;
 };
 
 }  // namespace game

@@ -11,7 +11,7 @@ ENGINE_DEFINE_TYPE(PathEnd)
 
 void PathEnd::Describe(TypeBuilder<PathEnd>& t) { t.Check(&CheckGoal); }
 
-void PathEnd::OnTriggerEnter(Collider& other) {
+void PathEnd::OnVolumeEnter(Collider& other) {
     EnemyStats* enemy = other.Owner().GetComponent<EnemyStats>();
     if (!enemy) return;
     if (GameController* controller = GameController::instance.Get()) controller->Damage(enemy->damage);

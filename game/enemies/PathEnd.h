@@ -9,7 +9,7 @@ namespace game {
 class PathEnd : public engine::Component {
     ENGINE_COMPONENT(PathEnd, engine::Component)
 public:
-    void OnTriggerEnter(engine::Collider& other) override;
+    void OnVolumeEnter(engine::Collider& other) override;
 
     static void Describe(engine::TypeBuilder<PathEnd>& t);
 };

@@ -22,11 +22,11 @@ void TollClip::CloseToll() {
 }
 
 // Only the enemy's root collider counts: the sensor child carries no traveler.
-void TollClip::OnTriggerStay(Collider& other) {
+void TollClip::OnVolumeStay(Collider& other) {
     if (other.Owner().GetComponent<PathTraveler>()) OpenToll();
 }
 
-void TollClip::OnTriggerExit(Collider& other) {
+void TollClip::OnVolumeExit(Collider& other) {
     if (other.Owner().GetComponent<PathTraveler>()) CloseToll();
 }
 

@@ -19,8 +19,8 @@ public:
     void CloseToll();
 
     void OnStart() override;
-    void OnTriggerStay(engine::Collider& other) override;
-    void OnTriggerExit(engine::Collider& other) override;
+    void OnVolumeStay(engine::Collider& other) override;
+    void OnVolumeExit(engine::Collider& other) override;
 
     static void Describe(engine::TypeBuilder<TollClip>& t);
 };

@@ -66,7 +66,7 @@ void BaseProjectile::DestroyProjectile(EnemyStats* enemy) {
     world.Destroy(Owner());
 }
 
-void BaseProjectile::OnTriggerEnter(engine::Collider& other) {
+void BaseProjectile::OnVolumeEnter(engine::Collider& other) {
     SceneObject& hit = other.Owner();
     EnemyStats* enemy = hit.GetComponent<EnemyStats>();
     // Any enemy counts (dying ones too), and path tiles are the ground that stops a shot.

@@ -47,7 +47,7 @@ public:
     void OnPhysics() override;
     void OnDisable() override;
     void OnDestroy() override;
-    void OnTriggerEnter(engine::Collider& other) override;
+    void OnVolumeEnter(engine::Collider& other) override;
 
     /// Seconds of hit-effect life at the point of impact.
     static constexpr float kHitEffectLifetime = 3.0f;

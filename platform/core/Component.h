@@ -67,9 +67,9 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    virtual void OnTriggerEnter(Collider& other) { (void)other; }
-    virtual void OnTriggerStay(Collider& other) { (void)other; }
-    virtual void OnTriggerExit(Collider& other) { (void)other; }
+    virtual void OnVolumeEnter(Collider& other) { (void)other; }
+    virtual void OnVolumeStay(Collider& other) { (void)other; }
+    virtual void OnVolumeExit(Collider& other) { (void)other; }
     virtual void OnTap() {}
 
     /// Starts a routine owned by this component: it runs at once up to its first wait. It ends
@@ -112,11 +112,11 @@ std::uint32_t HookMaskOf() {
     std::uint32_t mask = 0;
     if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) mask |= kHookFrame;
     if constexpr (!std::is_same_v<decltype(&T::OnPhysics), void (Component::*)()>) mask |= kHookPhysics;
-    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)>)
+    if constexpr (!std::is_same_v<decltype(&T::OnVolumeEnter), void (Component::*)(Collider&)>)
         mask |= kHookTrigger | kHookTriggerEnter;
-    if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>)
+    if constexpr (!std::is_same_v<decltype(&T::OnVolumeStay), void (Component::*)(Collider&)>)
         mask |= kHookTrigger | kHookTriggerStay;
-    if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>)
+    if constexpr (!std::is_same_v<decltype(&T::OnVolumeExit), void (Component::*)(Collider&)>)
         mask |= kHookTrigger | kHookTriggerExit;
     if constexpr (!std::is_same_v<decltype(&T::OnTap), void (Component::*)()>) mask |= kHookTap;
     return mask;

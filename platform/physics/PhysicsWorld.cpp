@@ -681,9 +681,9 @@ bool PhysicsWorld::CallHooks(SceneObject& object, Collider& other, Hook hook) {
         if (!(c->Type().HookMask() & kHookTrigger) || !c->IsActiveAndEnabled()) continue;
         called = true;
         switch (hook) {
-            case Hook::Enter: c->OnTriggerEnter(other); break;
-            case Hook::Stay: c->OnTriggerStay(other); break;
-            case Hook::Exit: c->OnTriggerExit(other); break;
+            case Hook::Enter: c->OnVolumeEnter(other); break;
+            case Hook::Stay: c->OnVolumeStay(other); break;
+            case Hook::Exit: c->OnVolumeExit(other); break;
         }
     }
     return called;

@@ -32,7 +32,7 @@ TEST_F(MapNavigatorTest, EnteringATileSteersToItsCentreAndPicksItsOnlySuccessor)
     Link(a, {&b});
     PathTraveler& t = Walker("enemy", {0, 0, -20});
     Step();
-    NavigatorOf(t).OnTriggerEnter(ColliderOf(a));
+    NavigatorOf(t).OnVolumeEnter(ColliderOf(a));
     EXPECT_EQ(t.nextTile.Get(), &b.Owner());
     EXPECT_EQ(t.nextPosition, Vec3(3, 0, 0));
 }
@@ -43,8 +43,8 @@ TEST_F(MapNavigatorTest, TileWithoutSuccessorsKeepsTheChosenTileAndStillSetsTheT
     Link(a, {&end});
     PathTraveler& t = Walker("enemy", {0, 0, -20});
     Step();
-    NavigatorOf(t).OnTriggerEnter(ColliderOf(a));
-    NavigatorOf(t).OnTriggerEnter(ColliderOf(end));
+    NavigatorOf(t).OnVolumeEnter(ColliderOf(a));
+    NavigatorOf(t).OnVolumeEnter(ColliderOf(end));
     EXPECT_EQ(t.nextTile.Get(), &end.Owner());
     EXPECT_EQ(t.nextPosition, Vec3(0, 0, 4));
 }
@@ -57,7 +57,7 @@ TEST_F(MapNavigatorTest, CollidersWithoutATileAreIgnored) {
     PathTraveler& t = Walker("enemy", {0, 0, -20});
     Step();
     t.nextPosition = {1, 2, 3};
-    NavigatorOf(t).OnTriggerEnter(sphere);
+    NavigatorOf(t).OnVolumeEnter(sphere);
     EXPECT_EQ(t.nextTile, nullptr);
     EXPECT_EQ(t.nextPosition, Vec3(1, 2, 3));
 }
@@ -89,7 +89,7 @@ TEST_F(MapNavigatorTest, ForkChoosesEachSuccessorWithProbabilityOneOverKIndepend
         std::vector<int> pairs(static_cast<std::size_t>(k * k), 0);  // (previous choice, this choice)
         int previous = -1;
         for (int v = 0; v < kVisits; ++v) {
-            NavigatorOf(t).OnTriggerEnter(ColliderOf(fork));
+            NavigatorOf(t).OnVolumeEnter(ColliderOf(fork));
             const int chosen = index.at(t.nextTile.Get());
             ++counts[static_cast<std::size_t>(chosen)];
             if (previous >= 0) ++pairs[static_cast<std::size_t>(previous * k + chosen)];
@@ -132,7 +132,7 @@ TEST_F(MapNavigatorTest, SameSeedGivesTheSameChoices) {
         auto& nav = *t.Owner().GetTransform().GetChild(0)->Owner().GetComponent<MapNavigator>();
         std::string out;
         for (int i = 0; i < 40; ++i) {
-            nav.OnTriggerEnter(*fork.GetComponent<Collider>());
+            nav.OnVolumeEnter(*fork.GetComponent<Collider>());
             for (int b = 0; b < 3; ++b)
                 if (t.nextTile.Get() == &branches[static_cast<std::size_t>(b)]->Owner()) out += char('0' + b);
         }

@@ -57,9 +57,9 @@ TEST_F(PathEndTest, EnemyReachingTheGoalCostsItsDamageAndIsGoneWithoutReward) {
 TEST_F(PathEndTest, SensorsAndOtherCollidersAreIgnored) {
     EnemyStats& enemy = Spawn({0, 0, -30});
     Collider& sensor = *enemy.Owner().GetTransform().GetChild(0)->Owner().GetComponent<Collider>();
-    goalEnd->OnTriggerEnter(sensor);
+    goalEnd->OnVolumeEnter(sensor);
     SceneObject& projectile = World().CreateObject("projectile");
-    goalEnd->OnTriggerEnter(projectile.AddComponent<SphereCollider>());
+    goalEnd->OnVolumeEnter(projectile.AddComponent<SphereCollider>());
     Step();
     EXPECT_EQ(controller->currentHealth, 10);
     EXPECT_EQ(controller->totalKills, 0);
@@ -102,7 +102,7 @@ TEST_F(PathEndTest, TwoEnemiesArrivingInTheLosingStepEndTheMatchOnce) {
 TEST_F(PathEndTest, GoalsDeathRoutineOutlivesTheEnemyItRemoves) {
     EnemyStats& enemy = Spawn({0, 0, -30});
     Ref<SceneObject> object(&enemy.Owner());
-    goalEnd->OnTriggerEnter(*enemy.GetComponent<Collider>());
+    goalEnd->OnVolumeEnter(*enemy.GetComponent<Collider>());
     Step();
     EXPECT_FALSE(object);
     Step(3);  // the routine, run by the goal, resumes after the enemy is gone and ends quietly

@@ -19,9 +19,9 @@ public:
 
     std::function<void(engine::Collider&)> onEnter, onStay, onExit;
 
-    void OnTriggerEnter(engine::Collider& other) override { Note("enter", other, onEnter); }
-    void OnTriggerStay(engine::Collider& other) override { Note("stay", other, onStay); }
-    void OnTriggerExit(engine::Collider& other) override { Note("exit", other, onExit); }
+    void OnVolumeEnter(engine::Collider& other) override { Note("enter", other, onEnter); }
+    void OnVolumeStay(engine::Collider& other) override { Note("stay", other, onStay); }
+    void OnVolumeExit(engine::Collider& other) override { Note("exit", other, onExit); }
     void OnTap() override { Journal().push_back(Owner().GetName() + ":tap"); }
 
 private:

@@ -13,7 +13,7 @@ class EnterOnly : public Component {
     ENGINE_COMPONENT(EnterOnly, Component)
 public:
     int enters = 0;
-    void OnTriggerEnter(Collider&) override { ++enters; }
+    void OnVolumeEnter(Collider&) override { ++enters; }
 };
 ENGINE_DEFINE_TYPE(EnterOnly)
 
