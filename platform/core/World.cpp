@@ -434,10 +434,10 @@ void World::UnloadScene() {
     m_unloading = true;
     // Objects created by destroy hooks during the unload belong to the old scene and go too.
     for (int round = 0; round < 64 && !m_sceneRoots.empty(); ++round) {
-        std::vector<SceneObject*> roots = m_sceneRoots;
-        for (SceneObject* r : roots) {
-            Ref<SceneObject> alive(r);
-            if (alive) DestroyNow(*r);
+        // Weak references: a destroy hook may take another root down with it.
+        std::vector<Ref<SceneObject>> roots(m_sceneRoots.begin(), m_sceneRoots.end());
+        for (const Ref<SceneObject>& r : roots) {
+            if (SceneObject* o = r.Get()) DestroyNow(*o);
         }
     }
     m_unloading = false;
