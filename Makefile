@@ -18,8 +18,10 @@ build-asan: deps
 play: build-release
 	./scripts/play.sh
 
-## Installs what is missing, builds the sanitizer preset and runs every test.
-test: build-asan
+## Installs what is missing, checks the formatting, builds the sanitizer preset and runs every test.
+test: deps
+	./scripts/check-format.sh
+	$(MAKE) build-asan
 	ctest --preset asan -j $(JOBS)
 	./build/asan/bin/tollkeep check assets
 	JOBS=$(JOBS) ./scripts/tsan.sh

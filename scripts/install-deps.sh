@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build and test
-  cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev
+  cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev clang-format
   # engine layer
   nlohmann-json3-dev libsqlite3-dev
   # networking (cpp-httplib: the tests' loopback server only)

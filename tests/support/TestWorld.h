@@ -34,10 +34,14 @@ public:
     void OnDisable() override { Note("disable"); }
     void OnDestroy() override { Note("destroy"); }
 
-    static void Describe(engine::TypeBuilder<RecordingComponent>& t) { t.Field("label", &RecordingComponent::label); }
+    static void Describe(engine::TypeBuilder<RecordingComponent>& t) {
+        t.Field("label", &RecordingComponent::label);
+    }
 
 private:
-    void Note(const char* hook) { Journal().push_back((label.empty() ? Owner().GetName() : label) + ":" + hook); }
+    void Note(const char* hook) {
+        Journal().push_back((label.empty() ? Owner().GetName() : label) + ":" + hook);
+    }
 };
 
 }  // namespace testing_support

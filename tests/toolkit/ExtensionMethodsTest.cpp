@@ -112,7 +112,6 @@ namespace {
 class IsInViewTest : public ExtensionMethodsTest {
 protected:
     void SetUp() override { Camera::SetScreenSize({1280, 720}); }
-    void TearDown() override { Camera::SetScreenSize({1280, 720}); }
 
     Camera& MakeCamera(Vec3 position, Vec3 euler, bool orthographic = false) {
         SceneObject& o = w.World().CreateObject("camera");

@@ -45,10 +45,7 @@ struct Frame {
 class InputToolsTest : public ::testing::Test {
 protected:
     InputToolsTest() { log.SetEcho(false); }
-    void TearDown() override {
-        ClearPlatformOverride();
-        Camera::SetScreenSize({1280, 720});
-    }
+    void TearDown() override { ClearPlatformOverride(); }
 
     void PlayFrames(const std::vector<Frame>& frames) {
         for (const Frame& f : frames) {

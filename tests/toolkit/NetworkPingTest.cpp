@@ -8,7 +8,7 @@
 
 using DorvanTools::NetworkManager;
 using toolkit_testing::NetworkManagerFixture;
-using toolkit_testing::StepUntilWithin;
+using testing_support::StepUntilWithin;
 
 namespace {
 

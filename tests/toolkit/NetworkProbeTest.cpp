@@ -7,7 +7,7 @@
 #include "toolkit/support/NetworkTestSupport.h"
 
 using DorvanTools::NetworkManager;
-using toolkit_testing::HttpTestServer;
+using testing_support::HttpTestServer;
 using toolkit_testing::kMarker;
 using toolkit_testing::NetworkManagerFixture;
 using toolkit_testing::PageWithMarkerEndingAt;
@@ -202,7 +202,7 @@ TEST_F(NetworkProbe, ThreadStopsWhenTheManagerIsDestroyed) {
 }
 
 TEST_F(NetworkProbe, EngineShutsDownWhileAProbeWaitsForAHangingServer) {
-    toolkit_testing::Reports<int> arrived;
+    testing_support::Reports<int> arrived;
     server.Get("/hanging", [&, held = server.Held(HttpTestServer::Text(200, PageWithMarkerEndingAt(80))),
                             sink = arrived.Sink()](const httplib::Request& req, httplib::Response& res) {
         sink(1);

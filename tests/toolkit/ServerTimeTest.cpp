@@ -11,9 +11,9 @@
 using namespace std::chrono;
 using DorvanTools::NetworkManager;
 using TimeData = DorvanTools::NetworkManager::TimeData;
-using toolkit_testing::HttpTestServer;
+using testing_support::HttpTestServer;
 using toolkit_testing::NetworkManagerFixture;
-using toolkit_testing::StepUntil;
+using testing_support::StepUntil;
 
 namespace {
 

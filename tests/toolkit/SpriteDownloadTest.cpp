@@ -5,12 +5,12 @@
 
 #include "platform/image/TestImages.h"
 #include "toolkit/SpriteDownload.h"
-#include "toolkit/support/HttpTestServer.h"
+#include "support/HttpTestServer.h"
 
 using DorvanTools::DownloadSpriteRoutine;
-using toolkit_testing::HttpTestServer;
-using toolkit_testing::RefusingPort;
-using toolkit_testing::StepUntil;
+using testing_support::HttpTestServer;
+using testing_support::RefusingPort;
+using testing_support::StepUntil;
 
 namespace {
 

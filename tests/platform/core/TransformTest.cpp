@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "support/TestWorld.h"
+#include "support/VectorExpect.h"
 
 using namespace engine;
 using testing_support::TestWorld;
 
 namespace {
-void ExpectVec(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
 class Transforms : public ::testing::Test {
 protected:
     TestWorld w;
@@ -26,13 +21,13 @@ TEST_F(Transforms, WorldValuesComposeParentRotationScaleAndPosition) {
     p.SetLocalRotation(Quat::Euler(0, 90, 0));
     p.SetLocalScale({2, 2, 2});
     child.GetTransform().SetLocalPosition({0, 0, 1});
-    ExpectVec(child.GetTransform().Position(), {12, 0, 0});
-    ExpectVec(child.GetTransform().Forward(), {1, 0, 0});
-    ExpectVec(child.GetTransform().LossyScale(), {2, 2, 2});
+    EXPECT_VEC3_NEAR(child.GetTransform().Position(), (engine::Vec3{12, 0, 0}), 1e-4f);
+    EXPECT_VEC3_NEAR(child.GetTransform().Forward(), (engine::Vec3{1, 0, 0}), 1e-4f);
+    EXPECT_VEC3_NEAR(child.GetTransform().LossyScale(), (engine::Vec3{2, 2, 2}), 1e-4f);
     child.GetTransform().SetPosition({10, 0, 4});
-    ExpectVec(child.GetTransform().LocalPosition(), {-2, 0, 0});
-    ExpectVec(p.InverseTransformPoint({10, 0, 4}), {-2, 0, 0});
-    ExpectVec(p.TransformPoint({-2, 0, 0}), {10, 0, 4});
+    EXPECT_VEC3_NEAR(child.GetTransform().LocalPosition(), (engine::Vec3{-2, 0, 0}), 1e-4f);
+    EXPECT_VEC3_NEAR(p.InverseTransformPoint({10, 0, 4}), (engine::Vec3{-2, 0, 0}), 1e-4f);
+    EXPECT_VEC3_NEAR(p.TransformPoint({-2, 0, 0}), (engine::Vec3{10, 0, 4}), 1e-4f);
 }
 
 TEST_F(Transforms, ReparentKeepsWorldPlacementOrLocalValues) {
@@ -41,12 +36,12 @@ TEST_F(Transforms, ReparentKeepsWorldPlacementOrLocalValues) {
     SceneObject& other = w.World().CreateObject("other");
     other.GetTransform().SetPosition({1, 2, 3});
     other.GetTransform().SetParent(&p, true);
-    ExpectVec(other.GetTransform().Position(), {1, 2, 3});
-    ExpectVec(other.GetTransform().LocalPosition(), {-4, 2, 3});
+    EXPECT_VEC3_NEAR(other.GetTransform().Position(), (engine::Vec3{1, 2, 3}), 1e-4f);
+    EXPECT_VEC3_NEAR(other.GetTransform().LocalPosition(), (engine::Vec3{-4, 2, 3}), 1e-4f);
     SceneObject& third = w.World().CreateObject("third");
     third.GetTransform().SetPosition({1, 2, 3});
     third.GetTransform().SetParent(&p, false);
-    ExpectVec(third.GetTransform().Position(), {6, 2, 3});
+    EXPECT_VEC3_NEAR(third.GetTransform().Position(), (engine::Vec3{6, 2, 3}), 1e-4f);
     // Children keep sibling order; cycles are refused.
     ASSERT_EQ(p.ChildCount(), 3);
     EXPECT_EQ(&p.GetChild(1)->Owner(), &other);
@@ -59,9 +54,9 @@ TEST_F(Transforms, LookAtPointsForwardAtTargetWithWorldUp) {
     Transform& t = parent.GetTransform();
     t.SetPosition({0, 0, 0});
     t.LookAt({0, 0, -5});
-    ExpectVec(t.Forward(), {0, 0, -1});
-    ExpectVec(t.Up(), {0, 1, 0});
-    ExpectVec(t.Right(), {-1, 0, 0});
+    EXPECT_VEC3_NEAR(t.Forward(), (engine::Vec3{0, 0, -1}), 1e-4f);
+    EXPECT_VEC3_NEAR(t.Up(), (engine::Vec3{0, 1, 0}), 1e-4f);
+    EXPECT_VEC3_NEAR(t.Right(), (engine::Vec3{-1, 0, 0}), 1e-4f);
     Quat before = t.Rotation();
     t.LookAt({0, 0, 0});  // target at own position: unchanged
     EXPECT_EQ(t.Rotation(), before);

@@ -1,28 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "platform/math/Math.h"
+#include "support/VectorExpect.h"
 
 using namespace engine;
-
-namespace {
-void ExpectVec(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-}  // namespace
 
 TEST(Vectors, NormaliseGivesZeroAtOrBelowTheThreshold) {
     EXPECT_EQ((Vec3{1e-5f, 0, 0}).Normalized(), Vec3{});
     EXPECT_EQ((Vec3{0, 0, 0}).Normalized(), Vec3{});
-    ExpectVec((Vec3{2e-5f, 0, 0}).Normalized(), {1, 0, 0});
-    ExpectVec((Vec3{3, 0, 4}).Normalized(), {0.6f, 0, 0.8f});
+    EXPECT_VEC3_NEAR((Vec3{2e-5f, 0, 0}).Normalized(), (engine::Vec3{1, 0, 0}), 1e-4f);
+    EXPECT_VEC3_NEAR((Vec3{3, 0, 4}).Normalized(), (engine::Vec3{0.6f, 0, 0.8f}), 1e-4f);
     EXPECT_EQ((Vec2{0, 1e-6f}).Normalized(), Vec2{});
 }
 
 TEST(Vectors, MoveTowardsNeverOvershoots) {
-    ExpectVec(Vec3::MoveTowards({0, 0, 0}, {10, 0, 0}, 3), {3, 0, 0});
-    ExpectVec(Vec3::MoveTowards({0, 0, 0}, {1, 0, 0}, 3), {1, 0, 0});
+    EXPECT_VEC3_NEAR(Vec3::MoveTowards({0, 0, 0}, {10, 0, 0}, 3), (engine::Vec3{3, 0, 0}), 1e-4f);
+    EXPECT_VEC3_NEAR(Vec3::MoveTowards({0, 0, 0}, {1, 0, 0}, 3), (engine::Vec3{1, 0, 0}), 1e-4f);
     EXPECT_FLOAT_EQ(math::MoveTowards(5, 2, 1), 4);
     EXPECT_FLOAT_EQ(math::MoveTowards(5, 4.5f, 1), 4.5f);
 }
@@ -31,7 +24,7 @@ TEST(Vectors, SlerpInterpolatesDirectionByAngleAndLengthLinearly) {
     Vec3 half = Vec3::Slerp({1, 0, 0}, {0, 0, 3}, 0.5f);
     EXPECT_NEAR(half.Length(), 2.0f, 1e-4f);
     EXPECT_NEAR(Vec3::Angle(half, {1, 0, 0}), 45.0f, 1e-3f);
-    ExpectVec(Vec3::Slerp({1, 0, 0}, {0, 0, 3}, 2.0f), {0, 0, 3});  // t clamped
+    EXPECT_VEC3_NEAR(Vec3::Slerp({1, 0, 0}, {0, 0, 3}, 2.0f), (engine::Vec3{0, 0, 3}), 1e-4f);  // t clamped
 }
 
 TEST(Scalars, LerpInverseLerpClampDistance) {
@@ -45,15 +38,16 @@ TEST(Scalars, LerpInverseLerpClampDistance) {
 }
 
 TEST(Rotations, YawTurnsForwardToTheRightAndEulerRoundTrips) {
-    ExpectVec(Quat::Euler(0, 90, 0) * Vec3::Forward(), {1, 0, 0});
-    ExpectVec(Quat::Euler(90, 0, 0) * Vec3::Forward(), {0, -1, 0});  // pitch down is positive
-    ExpectVec(Quat::Euler(0, 0, 90) * Vec3::Right(), {0, 1, 0});
+    EXPECT_VEC3_NEAR(Quat::Euler(0, 90, 0) * Vec3::Forward(), (engine::Vec3{1, 0, 0}), 1e-4f);
+    EXPECT_VEC3_NEAR(Quat::Euler(90, 0, 0) * Vec3::Forward(), (engine::Vec3{0, -1, 0}),
+                     1e-4f);  // pitch down is positive
+    EXPECT_VEC3_NEAR(Quat::Euler(0, 0, 90) * Vec3::Right(), (engine::Vec3{0, 1, 0}), 1e-4f);
     struct Case {
         Vec3 euler;
     } cases[] = {{{10, 20, 30}}, {{45, 270, 5}}, {{350, 1, 179}}, {{0, 0, 0}}};
     for (const Case& c : cases) {
         Vec3 back = Quat::Euler(c.euler).EulerAngles();
-        ExpectVec(back, c.euler, 1e-2f);
+        EXPECT_VEC3_NEAR(back, c.euler, 1e-2f);
     }
     // Order: roll, then pitch, then yaw about world up.
     Quat composed = Quat::Euler(0, 30, 0) * Quat::Euler(20, 0, 0) * Quat::Euler(0, 0, 10);
@@ -62,10 +56,11 @@ TEST(Rotations, YawTurnsForwardToTheRightAndEulerRoundTrips) {
 
 TEST(Rotations, LookRotationPointsForwardKeepsUpAndZeroIsIdentity) {
     Quat q = Quat::LookRotation({1, 0, 1}, Vec3::Up());
-    ExpectVec(q * Vec3::Forward(), Vec3{1, 0, 1}.Normalized());
-    ExpectVec(q * Vec3::Up(), {0, 1, 0});
+    EXPECT_VEC3_NEAR(q * Vec3::Forward(), (Vec3{1, 0, 1}.Normalized()), 1e-4f);
+    EXPECT_VEC3_NEAR(q * Vec3::Up(), (engine::Vec3{0, 1, 0}), 1e-4f);
     EXPECT_EQ(Quat::LookRotation({0, 0, 0}), Quat::Identity());
-    ExpectVec(Quat::LookRotation({0, 1, 0}) * Vec3::Forward(), {0, 1, 0});  // parallel to up
+    EXPECT_VEC3_NEAR(Quat::LookRotation({0, 1, 0}) * Vec3::Forward(), (engine::Vec3{0, 1, 0}),
+                     1e-4f);  // parallel to up
     EXPECT_NEAR(Quat::LookRotation({-1, 0, 0}).EulerAngles().y, 270.0f, 1e-3f);
 }
 

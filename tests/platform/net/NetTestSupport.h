@@ -1,25 +1,14 @@
 #pragma once
-// Frame stepping and a fetching component for the tests of awaited requests.
+// A fetching component for the tests of awaited requests; frame stepping is StepUntil in
+// support/HttpTestServer.h.
 #include <functional>
 #include <string>
 
 #include "platform/net/Net.h"
+#include "support/HttpTestServer.h"
 #include "support/TestWorld.h"
 
 namespace testing_support {
-
-/// Runs frames until `done()` holds or `maxFrames` ran; before each frame it waits up to 10 ms
-/// for network activity, so the loop does not race through its frames before the server
-/// answers. True when done.
-inline bool StepUntil(TestWorld& w, const std::function<bool()>& done, int maxFrames = 3000) {
-    auto& net = w.engine.Module<engine::net::WebRequestModule>();
-    for (int i = 0; i < maxFrames; ++i) {
-        if (done()) return true;
-        net.WaitForActivity(10);
-        w.Step();
-    }
-    return done();
-}
 
 /// Awaits one GET in a routine and keeps what it got.
 class NetFetcher : public engine::Component {

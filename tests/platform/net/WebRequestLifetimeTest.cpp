@@ -106,14 +106,22 @@ TEST_F(WebRequestLifetime, EngineShutDownEndsRunningRequestsAsConnectionErrors) 
     EXPECT_EQ(request.Response().error, "the engine shut down");
 }
 
-TEST_F(WebRequestLifetime, EngineShutDownWithARoutineAwaitingARequestReleasesEverything) {
-    // Nothing to assert beyond a clean shut-down: the sanitizer build checks for leaks.
+TEST_F(WebRequestLifetime, EngineShutDownEndsAnAwaitedRequestAndReleasesItsRoutine) {
+    // The sanitizer build's leak checker sees, too, that the routine's frame is released.
     auto world = std::make_unique<TestWorld>();
-    auto& fetcher = world->World().CreateObject("fetcher").AddComponent<NetFetcher>();
-    fetcher.Fetch(server.Url("/late"));
+    net::WebRequest request = net::Get(server.Url("/late"));
+    bool resumed = false;
+    auto routine = [&]() -> Routine {
+        (void)co_await request;
+        resumed = true;
+    };
+    world->World().CreateObject("owner").AddComponent<NetFetcher>().StartRoutine(routine());
     world->Step();
+    ASSERT_EQ(world->engine.Module<net::WebRequestModule>().ActiveCount(), 1u);
     world.reset();
-    SUCCEED();
+    EXPECT_FALSE(resumed) << "a routine of a shut-down engine ran";
+    EXPECT_TRUE(request.IsDone());
+    EXPECT_EQ(request.Response().error, "the engine shut down");
 }
 
 TEST(WebRequestWithoutEngine, GetIsDoneAtOnceWithAConnectionError) {

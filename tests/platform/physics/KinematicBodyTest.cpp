@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsProbe.h"
+#include "support/VectorExpect.h"
 
 using namespace engine;
 using physics_test::PhysicsFixture;
@@ -8,12 +9,6 @@ using physics_test::Probe;
 using Journal = std::vector<std::string>;
 
 namespace {
-
-void ExpectNear(Vec3 a, Vec3 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
 
 // Requests moves from its physics hook, as a walking enemy does.
 class Walker : public Component {
@@ -36,22 +31,22 @@ TEST_F(KinematicBodies, RequestsAreCarriedOutInTheComingPhysicsStepAndTheLastOne
     body.MoveTo({1, 0, 0});
     body.MoveTo({2, 0, 0});
     body.RotateTo(Quat::Euler(0, 90, 0));
-    ExpectNear(o.GetTransform().Position(), {0, 0, 0});
+    EXPECT_VEC3_NEAR(o.GetTransform().Position(), (engine::Vec3{0, 0, 0}), 1e-4f);
     EXPECT_TRUE(body.PendingPosition());
 
     world.Time().SetTimeScale(0);  // no physics step this frame: the requests wait
     Step();
-    ExpectNear(o.GetTransform().Position(), {0, 0, 0});
+    EXPECT_VEC3_NEAR(o.GetTransform().Position(), (engine::Vec3{0, 0, 0}), 1e-4f);
     world.Time().SetTimeScale(1);
     Step();
-    ExpectNear(o.GetTransform().Position(), {2, 0, 0});
+    EXPECT_VEC3_NEAR(o.GetTransform().Position(), (engine::Vec3{2, 0, 0}), 1e-4f);
     EXPECT_NEAR(Quat::Angle(o.GetTransform().Rotation(), Quat::Euler(0, 90, 0)), 0, 1e-3f);
     EXPECT_FALSE(body.PendingPosition());
     EXPECT_FALSE(body.PendingRotation());
 
     body.RotateTo(Quat::Euler(0, 0, 0));  // a rotation alone leaves the position
     Step();
-    ExpectNear(o.GetTransform().Position(), {2, 0, 0});
+    EXPECT_VEC3_NEAR(o.GetTransform().Position(), (engine::Vec3{2, 0, 0}), 1e-4f);
 }
 
 TEST_F(KinematicBodies, MovesFromPhysicsHooksAreSeenByTheSameStepsOverlaps) {
@@ -64,7 +59,7 @@ TEST_F(KinematicBodies, MovesFromPhysicsHooksAreSeenByTheSameStepsOverlaps) {
     Step();  // to 2
     EXPECT_EQ(Probe::Take(), Journal{});
     Step();  // to 3: inside the tile in this very step
-    ExpectNear(enemy.GetTransform().Position(), {3, 0, 0});
+    EXPECT_VEC3_NEAR(enemy.GetTransform().Position(), (engine::Vec3{3, 0, 0}), 1e-4f);
     EXPECT_EQ(Probe::Take(), (Journal{"tile:enter:sensor"}));
 }
 
@@ -77,7 +72,7 @@ TEST_F(KinematicBodies, SwitchedOffBodiesDropTheirRequests) {
     EXPECT_FALSE(body.PendingPosition());
     body.SetEnabled(true);
     Step();
-    ExpectNear(o.GetTransform().Position(), {0, 0, 0});
+    EXPECT_VEC3_NEAR(o.GetTransform().Position(), (engine::Vec3{0, 0, 0}), 1e-4f);
 }
 
 TEST_F(KinematicBodies, AColliderBelongsToTheNearestEnabledBodyAtOrAboveIt) {

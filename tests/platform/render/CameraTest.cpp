@@ -4,22 +4,16 @@
 
 #include "platform/render/Camera.h"
 #include "support/TestWorld.h"
+#include "support/VectorExpect.h"
 
 using namespace engine;
 using testing_support::TestWorld;
 
 namespace {
 
-void ExpectNear(Vec3 a, Vec3 b, float tolerance = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
 class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override { Camera::SetScreenSize({1280, 720}); }
-    void TearDown() override { Camera::SetScreenSize({1280, 720}); }
 
     Camera& MakeCamera(Vec3 position, Vec3 euler, bool orthographic = false) {
         SceneObject& o = w.World().CreateObject("camera");
@@ -36,20 +30,20 @@ TEST_F(CameraTest, TheCentreOfTheScreenLiesOnTheForwardAxis) {
     for (bool orthographic : {false, true}) {
         Camera& cam = MakeCamera({3, 4, -5}, {20, 30, 0}, orthographic);
         const Vec3 forward = cam.GetTransform().Forward();
-        ExpectNear(cam.ScreenToWorld({640, 360, 10}), Vec3{3, 4, -5} + forward * 10);
-        ExpectNear(cam.WorldToScreen(Vec3{3, 4, -5} + forward * 7), {640, 360, 7});
+        EXPECT_VEC3_NEAR(cam.ScreenToWorld({640, 360, 10}), (Vec3{3, 4, -5} + forward * 10), 1e-3f);
+        EXPECT_VEC3_NEAR(cam.WorldToScreen(Vec3{3, 4, -5} + forward * 7), (engine::Vec3{640, 360, 7}), 1e-3f);
         Ray ray = cam.ScreenPointRay({640, 360});
-        ExpectNear(ray.direction, forward, 1e-5f);
-        ExpectNear(ray.origin, Vec3{3, 4, -5} + forward * cam.nearPlane);
+        EXPECT_VEC3_NEAR(ray.direction, forward, 1e-5f);
+        EXPECT_VEC3_NEAR(ray.origin, (Vec3{3, 4, -5} + forward * cam.nearPlane), 1e-3f);
     }
 }
 
 TEST_F(CameraTest, PerspectiveProjectionMatchesTheFieldOfView) {
     Camera& cam = MakeCamera({0, 0, 0}, {0, 0, 0});
     cam.fieldOfView = 90;  // at distance d the view is 2d high and 2d * 16/9 wide
-    ExpectNear(cam.WorldToScreen({1, 1, 2}), {820, 540, 2});
-    ExpectNear(cam.WorldToScreen({-2 * 16.0f / 9, -2, 2}), {0, 0, 2});
-    ExpectNear(cam.ScreenToWorld({1280, 720, 4}), {4 * 16.0f / 9, 4, 4});
+    EXPECT_VEC3_NEAR(cam.WorldToScreen({1, 1, 2}), (engine::Vec3{820, 540, 2}), 1e-3f);
+    EXPECT_VEC3_NEAR(cam.WorldToScreen({-2 * 16.0f / 9, -2, 2}), (engine::Vec3{0, 0, 2}), 1e-3f);
+    EXPECT_VEC3_NEAR(cam.ScreenToWorld({1280, 720, 4}), (engine::Vec3{4 * 16.0f / 9, 4, 4}), 1e-3f);
     // x right, y up: a camera turned to face -z sees world +x on the left.
     Camera& back = MakeCamera({0, 0, 0}, {0, 180, 0});
     back.fieldOfView = 90;
@@ -59,11 +53,11 @@ TEST_F(CameraTest, PerspectiveProjectionMatchesTheFieldOfView) {
 TEST_F(CameraTest, OrthographicProjectionMatchesTheSize) {
     Camera& cam = MakeCamera({0, 0, -10}, {0, 0, 0}, true);
     cam.orthographicSize = 5;
-    ExpectNear(cam.WorldToScreen({5 * 16.0f / 9, 5, 0}), {1280, 720, 10});
-    ExpectNear(cam.WorldToScreen({0, -2.5f, 30}), {640, 180, 40});
+    EXPECT_VEC3_NEAR(cam.WorldToScreen({5 * 16.0f / 9, 5, 0}), (engine::Vec3{1280, 720, 10}), 1e-3f);
+    EXPECT_VEC3_NEAR(cam.WorldToScreen({0, -2.5f, 30}), (engine::Vec3{640, 180, 40}), 1e-3f);
     Ray ray = cam.ScreenPointRay({0, 0});
-    ExpectNear(ray.direction, {0, 0, 1}, 1e-6f);
-    ExpectNear(ray.origin, {-5 * 16.0f / 9, -5, -10 + cam.nearPlane});
+    EXPECT_VEC3_NEAR(ray.direction, (engine::Vec3{0, 0, 1}), 1e-6f);
+    EXPECT_VEC3_NEAR(ray.origin, (engine::Vec3{-5 * 16.0f / 9, -5, -10 + cam.nearPlane}), 1e-3f);
 }
 
 TEST_F(CameraTest, ScreenAndWorldPointsConvertBothWays) {
@@ -72,13 +66,13 @@ TEST_F(CameraTest, ScreenAndWorldPointsConvertBothWays) {
     for (Camera* cam : {&persp, &ortho}) {
         for (Vec3 screen : {Vec3{0, 0, 1}, Vec3{100, 650, 25}, Vec3{1280, 720, 0.5f}, Vec3{-50, 900, 300}}) {
             Vec3 world = cam->ScreenToWorld(screen);
-            ExpectNear(cam->WorldToScreen(world), screen, 2e-2f);
+            EXPECT_VEC3_NEAR(cam->WorldToScreen(world), screen, 2e-2f);
         }
         // The ray through a screen point passes through its world points at any depth.
         Ray ray = cam->ScreenPointRay({200, 100});
         Vec3 deep = cam->ScreenToWorld({200, 100, 50});
         Vec3 along = ray.PointAt(Vec3::Dot(deep - ray.origin, ray.direction));
-        ExpectNear(along, deep, 1e-2f);
+        EXPECT_VEC3_NEAR(along, deep, 1e-2f);
     }
 }
 
@@ -137,7 +131,7 @@ TEST_F(CameraTest, AspectFollowsTheScreenSizeAndIgnoresSizesBelowAPixel) {
     EXPECT_NEAR(cam.Aspect(), 1080.0f / 1920, 1e-6f);
     Camera::SetScreenSize({0, 100});
     EXPECT_EQ(Camera::ScreenSize().x, 1080);
-    ExpectNear(cam.WorldToScreen({0, 0, 5}), {540, 960, 5});
+    EXPECT_VEC3_NEAR(cam.WorldToScreen({0, 0, 5}), (engine::Vec3{540, 960, 5}), 1e-3f);
 }
 
 TEST_F(CameraTest, ClonesCarryTheRegisteredFields) {

@@ -51,7 +51,6 @@ TEST_P(FrameProjection, ClipSpaceAgreesWithWorldToScreen) {
                 EXPECT_GT(depth, -1.0f) << "in front of the near plane";
                 EXPECT_LT(depth, 1.0f) << "short of the far plane";
             }
-    Camera::SetScreenSize({1280, 720});
 }
 
 INSTANTIATE_TEST_SUITE_P(

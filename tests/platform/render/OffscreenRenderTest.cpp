@@ -1,5 +1,6 @@
 // The GL backend on SDL's offscreen driver: a few real frames, read back and written as PNG.
-// Skipped (not failed) where no offscreen driver or GL context can be had.
+// Skipped where no offscreen driver or GL context can be had; failed where a context opens but
+// the renderer does not start (a shader the driver rejects is a fault of ours).
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -33,9 +34,13 @@ struct Offscreen {
         window = Window::Open(o, error);
         if (window) renderer = GlRenderer::Create(window->IsGles(), error);
     }
-    ~Offscreen() { Camera::SetScreenSize({1280, 720}); }  // the window set it to its own size
-    bool Ready() const { return window && renderer; }
 };
+
+// No GL context here: nothing to test. A context whose driver refuses the renderer: a failure.
+#define REQUIRE_OFFSCREEN_GL(gl)                                                          \
+    if (!(gl).window) GTEST_SKIP() << "no offscreen GL here: " << (gl).error;             \
+    ASSERT_TRUE((gl).renderer) << "a GL context opened (" << (gl).window->GlDescription() \
+                               << ") but the renderer did not start: " << (gl).error
 
 Color32 PixelAt(const std::vector<std::uint8_t>& rgba, int width, int x, int y) {
     const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
@@ -44,7 +49,7 @@ Color32 PixelAt(const std::vector<std::uint8_t>& rgba, int width, int x, int y) 
 
 TEST(OffscreenRendering, AFewFramesDrawTheSceneAndAScreenshotIsAPictureOfIt) {
     Offscreen gl(false);
-    if (!gl.Ready()) GTEST_SKIP() << "no offscreen GL here: " << gl.error;
+    REQUIRE_OFFSCREEN_GL(gl);
     GlRenderer* glr = gl.renderer.get();
     {
         Engine engine(EngineConfig{1.0f / 60.0f, 3, false});
@@ -109,7 +114,7 @@ TEST(OffscreenRendering, AFewFramesDrawTheSceneAndAScreenshotIsAPictureOfIt) {
 
 TEST(OffscreenWindow, HandlesCloseAndTheFullscreenKeysAndPassesEveryEventOn) {
     Offscreen gl(false);
-    if (!gl.Ready()) GTEST_SKIP() << "no offscreen GL here: " << gl.error;
+    REQUIRE_OFFSCREEN_GL(gl);
     Window& w = *gl.window;
     EXPECT_EQ(Camera::ScreenSize(), (Vec2{320, 180})) << "the camera follows the drawable";
 
@@ -144,10 +149,10 @@ TEST(OffscreenWindow, HandlesCloseAndTheFullscreenKeysAndPassesEveryEventOn) {
 
 TEST(OffscreenRendering, TheShadersCompileForOpenGlEs) {
     Offscreen gl(true);
-    if (!gl.Ready()) GTEST_SKIP() << "no offscreen GL here: " << gl.error;
-    if (!gl.window->IsGles())
+    if (gl.window && !gl.window->IsGles())
         GTEST_SKIP() << "no OpenGL ES context here (" << gl.window->GlDescription() << ")";
-    SUCCEED() << gl.window->GlDescription();
+    REQUIRE_OFFSCREEN_GL(gl);
+    EXPECT_TRUE(gl.window->IsGles());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/tween/Tween.h"
 #include "support/TestWorld.h"
+#include "support/VectorExpect.h"
 
 using namespace engine;
 using testing_support::TestWorld;
@@ -16,12 +17,6 @@ protected:
     SceneObject& camera = w.World().CreateObject("camera");
     Transform& t = camera.GetTransform();
 };
-
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 // The landing shake of a dropped crate: 0.75 s, strength 0.15, vibrato 15, randomness 90.
 const ShakeSettings kLanding{0.75f, 0.15f, 15, 90, false, true};
@@ -53,7 +48,7 @@ TEST_F(TweenShake, PositionShakeMovesWithinItsStrengthAndReturnsExactlyHome) {
     }
     EXPECT_EQ(frames, 45) << "0.75 s at 60 frames per second";
     EXPECT_GT(largest, 0.05f) << "it did shake";
-    ExpectNear(t.LocalPosition(), {1, 2, 3}, 1e-5f);
+    EXPECT_VEC3_NEAR(t.LocalPosition(), (engine::Vec3{1, 2, 3}), 1e-5f);
 }
 
 TEST_F(TweenShake, SameSeedGivesTheSameShakeAndAnotherSeedAnother) {
@@ -109,7 +104,7 @@ TEST_F(TweenShake, MovementDuringTheShakeIsKept) {
     t.Translate({5, 0, 0});  // someone else moves the camera meanwhile
     w.Step(50);
     EXPECT_FALSE(s.IsRunning());
-    ExpectNear(t.LocalPosition(), {5, 0, 0}, 1e-5f);
+    EXPECT_VEC3_NEAR(t.LocalPosition(), (engine::Vec3{5, 0, 0}), 1e-5f);
 }
 
 TEST_F(TweenShake, CompleteReturnsHomeAndKillLeavesTheOffset) {
@@ -125,7 +120,7 @@ TEST_F(TweenShake, CompleteReturnsHomeAndKillLeavesTheOffset) {
     Tween again = tween::ShakePosition(t, kLanding);
     w.Step(7);
     again.Complete();
-    ExpectNear(t.LocalPosition(), {}, 1e-6f);
+    EXPECT_VEC3_NEAR(t.LocalPosition(), engine::Vec3{}, 1e-6f);
 }
 
 TEST_F(TweenShake, RotationShakeTurnsByDegreesAndReturnsToTheStartingRotation) {
@@ -149,12 +144,12 @@ TEST_F(TweenShake, CameraLandingShakeCompletesPreviousShakesFirst) {
     tween::ShakeRotation(t, {1, 0.1f, 5, 90, false, true});
     w.Step(10);
     EXPECT_EQ(tween::CompleteAll(t, false), 2);
-    ExpectNear(t.LocalPosition(), {}, 1e-6f);
+    EXPECT_VEC3_NEAR(t.LocalPosition(), engine::Vec3{}, 1e-6f);
     EXPECT_LT(Quat::Angle(Quat::Identity(), t.LocalRotation()), 1e-2f);
     tween::ShakePosition(t, kLanding);
     tween::ShakeRotation(t, {1, 0.1f, 5, 90, false, true});
     w.Step(70);
-    ExpectNear(t.LocalPosition(), {}, 1e-5f);
+    EXPECT_VEC3_NEAR(t.LocalPosition(), engine::Vec3{}, 1e-5f);
     EXPECT_EQ(tween::Module().RunningCount(), 0u);
 }
 

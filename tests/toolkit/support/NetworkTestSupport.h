@@ -6,11 +6,15 @@
 #include <memory>
 #include <string>
 
+#include "support/HttpTestServer.h"
 #include "support/TestWorld.h"
 #include "toolkit/NetworkManager.h"
-#include "toolkit/support/HttpTestServer.h"
 
 namespace toolkit_testing {
+
+using testing_support::HttpTestServer;
+using testing_support::RefusingPort;
+using testing_support::Reports;
 
 /// The probe marker of the tests' pages.
 inline const std::string kMarker = "itemtype=\"loopback-probe\"";

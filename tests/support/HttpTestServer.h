@@ -1,6 +1,7 @@
 #pragma once
-// An HTTP server on 127.0.0.1 (a free port) for the toolkit's network tests, with routes the test
-// sets up, answered on the server's own threads.
+// The one HTTP server of the tests: 127.0.0.1 on a free port, with routes the test sets up,
+// answered on the server's own threads; ports that refuse or only listen; frame stepping that
+// waits for the network. LoopbackServer (tests/platform/net) is this server with fixed routes.
 //
 //   HttpTestServer server;
 //   server.Get("/page", HttpTestServer::Text(200, "hello"));
@@ -22,7 +23,7 @@
 #include "platform/net/Net.h"
 #include "support/TestWorld.h"
 
-namespace toolkit_testing {
+namespace testing_support {
 
 class HttpTestServer {
 public:
@@ -91,6 +92,21 @@ private:
     int m_port = 0;
 };
 
+/// A TCP port on 127.0.0.1 (or ::1) that accepts connections into its backlog, for its lifetime.
+class ListeningPort {
+public:
+    explicit ListeningPort(bool ipv6 = false);
+    ~ListeningPort();
+    ListeningPort(const ListeningPort&) = delete;
+    ListeningPort& operator=(const ListeningPort&) = delete;
+    bool IsOpen() const { return m_port != 0; }
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
 /// Collects results that another thread reports, and lets the test wait for each in turn.
 template <class T>
 class Reports {
@@ -124,8 +140,7 @@ private:
 
 /// Runs frames until `done()` holds or `maxFrames` ran; before each frame it waits up to 10 ms
 /// for activity of the engine's web requests, so frames do not race ahead of the server.
-inline bool StepUntil(testing_support::TestWorld& w, const std::function<bool()>& done,
-                      int maxFrames = 3000) {
+inline bool StepUntil(TestWorld& w, const std::function<bool()>& done, int maxFrames = 3000) {
     auto& net = w.engine.Module<engine::net::WebRequestModule>();
     for (int i = 0; i < maxFrames; ++i) {
         if (done()) return true;
@@ -138,7 +153,7 @@ inline bool StepUntil(testing_support::TestWorld& w, const std::function<bool()>
 /// Runs frames until `done()` holds, for work on threads the engine does not know of (a ping):
 /// the cap is a generous stretch of real time, not a number of frames, since frames may run far
 /// faster than another thread is scheduled. True when done.
-inline bool StepUntilWithin(testing_support::TestWorld& w, const std::function<bool()>& done,
+inline bool StepUntilWithin(TestWorld& w, const std::function<bool()>& done,
                             std::chrono::seconds limit = std::chrono::seconds(30)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -149,4 +164,4 @@ inline bool StepUntilWithin(testing_support::TestWorld& w, const std::function<b
     return done();
 }
 
-}  // namespace toolkit_testing
+}  // namespace testing_support

@@ -1,4 +1,4 @@
-#include "toolkit/support/HttpTestServer.h"
+#include "support/HttpTestServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -8,14 +8,14 @@
 #include <csignal>
 #include <stdexcept>
 
-namespace toolkit_testing {
+namespace testing_support {
 
 HttpTestServer::HttpTestServer() {
     // A client that gave up closes its socket; writing the late answer must not kill the test.
     std::signal(SIGPIPE, SIG_IGN);
     // Enough threads for every connection a test holds open at once, and no idle keep-alive
     // connection holding one of them.
-    m_server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    m_server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     m_server.set_keep_alive_max_count(1);
     m_port = m_server.bind_to_any_port("127.0.0.1");
     if (m_port <= 0) throw std::runtime_error("test server: no port on 127.0.0.1");
@@ -103,18 +103,49 @@ void HttpTestServer::Release() {
     m_changed.notify_all();
 }
 
+namespace {
+int BoundSocket(bool ipv6, int* port) {
+    int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (ipv6) {
+        auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
+        a->sin6_family = AF_INET6;
+        a->sin6_addr = in6addr_loopback;
+        length = sizeof *a;
+    } else {
+        auto* a = reinterpret_cast<sockaddr_in*>(&storage);
+        a->sin_family = AF_INET;
+        a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof *a;
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    *port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
+                       : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+    return fd;
+}
+}  // namespace
+
 RefusingPort::RefusingPort() {
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("refusing port: cannot bind 127.0.0.1");
-    m_port = ntohs(address.sin_port);
+    m_fd = BoundSocket(false, &m_port);
+    if (m_fd < 0) throw std::runtime_error("refusing port: cannot bind 127.0.0.1");
 }
 
 RefusingPort::~RefusingPort() { ::close(m_fd); }
 
-}  // namespace toolkit_testing
+ListeningPort::ListeningPort(bool ipv6) {
+    int port = 0;
+    m_fd = BoundSocket(ipv6, &port);
+    if (m_fd >= 0 && ::listen(m_fd, 16) == 0) m_port = port;
+}
+
+ListeningPort::~ListeningPort() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+}  // namespace testing_support
