@@ -6,13 +6,13 @@
 // IEnumeratorTools::Stop. An error raised by a callback or predicate ends that routine only.
 //
 // Superseded by EventManagerTools; both remain usable. Main thread only.
-#include "toolkit/SpriteDownload.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <variant>
 
 #include "platform/core/Core.h"
+#include "toolkit/SpriteDownload.h"
 
 namespace DorvanTools {
 

@@ -16,16 +16,16 @@
 // MainThread) create it on first use or in Init, keep it across scene loads and hold it in a
 // static `instance` reference, which reads empty once the engine that held it is gone; the next
 // use in a new engine creates a new one.
+#include "toolkit/AudioManager.h"
 #include "toolkit/EventManagerTools.h"
 #include "toolkit/ExtensionMethods.h"
 #include "toolkit/IEnumeratorTools.h"
 #include "toolkit/InputTools.h"
 #include "toolkit/MainThread.h"
-#include "toolkit/AudioManager.h"
-#include "toolkit/NetworkManager.h"
-#include "toolkit/SpriteDownload.h"
 #include "toolkit/MinMax.h"
+#include "toolkit/NetworkManager.h"
 #include "toolkit/PlatformSpecificString.h"
 #include "toolkit/PoolManager.h"
 #include "toolkit/SequenceBuilder.h"
+#include "toolkit/SpriteDownload.h"
 #include "toolkit/TransformTools.h"

@@ -15,9 +15,9 @@ namespace game {
 class AreaEffectProjectile : public engine::Component {
     ENGINE_COMPONENT(AreaEffectProjectile, engine::Component)
 public:
-    float damageRadius = 0;                             // world units
+    float damageRadius = 0;                               // world units
     engine::Ref<engine::SceneObject> areaEffectParticle;  // effect template at the impact, may be empty
-    float AODDamagePercent = 0;                         // factor of the damage, 0..1 (1 = full damage)
+    float AODDamagePercent = 0;                           // factor of the damage, 0..1 (1 = full damage)
 
     /// Shows the area effect at the projectile's position and deals `AODDamagePercent` × `damage`
     /// once per enemy collider overlapping the damage sphere.

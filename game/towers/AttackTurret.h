@@ -27,16 +27,16 @@ namespace game {
 class AttackTurret : public engine::Component {
     ENGINE_COMPONENT(AttackTurret, engine::Component)
 public:
-    EnemySize towerType = EnemySize::Small;  // size class preferred among enemies
-    std::int32_t damage = 0;                 // damage of each projectile
-    float range = 0;                         // diameter of the reach, world units
-    float reloadTime = 0;                    // seconds between shots, counted in physics steps
-    engine::Ref<engine::SceneObject> bulletPrefab;        // projectile template (a BaseProjectile on its root)
-    engine::Ref<engine::SceneObject> barrelMuzzleSprite;  // muzzle-flash template, may be empty
-    std::vector<engine::Ref<engine::SceneObject>> barrels;  // muzzle points, at least one
+    EnemySize towerType = EnemySize::Small;         // size class preferred among enemies
+    std::int32_t damage = 0;                        // damage of each projectile
+    float range = 0;                                // diameter of the reach, world units
+    float reloadTime = 0;                           // seconds between shots, counted in physics steps
+    engine::Ref<engine::SceneObject> bulletPrefab;  // projectile template (a BaseProjectile on its root)
+    engine::Ref<engine::SceneObject> barrelMuzzleSprite;       // muzzle-flash template, may be empty
+    std::vector<engine::Ref<engine::SceneObject>> barrels;     // muzzle points, at least one
     engine::Ref<engine::SceneObject> rotatingJointHorizontal;  // turned about the vertical axis, may be empty
-    float angleTolerance = 0;     // degrees between joint and target direction at which it may fire
-    float rotationSpeed = 0;      // interpolation rate of both joints, per second
+    float angleTolerance = 0;  // degrees between joint and target direction at which it may fire
+    float rotationSpeed = 0;   // interpolation rate of both joints, per second
     bool rotateVertically = false;
     engine::Ref<engine::SceneObject> rotatingJointVertical;  // pitched towards the target
     bool autoVerticalRotationOffset = false;  // recompute the offset from the target's distance
@@ -65,11 +65,11 @@ private:
     void ShowMuzzleFlashes();
     float StepLength() const;
 
-    float m_lastShotTime = 0;                         // reload countdown, seconds
+    float m_lastShotTime = 0;                          // reload countdown, seconds
     engine::Ref<engine::SceneObject> m_SelectedEnemy;  // current target
     engine::Ref<engine::AnimationStateMachine> m_Animator;
-    std::int32_t m_currentBarrelIndex = 0;  // barrel that fired last
-    bool m_reportedUnarmed = false;         // the "cannot fire" warning was logged
+    std::int32_t m_currentBarrelIndex = 0;     // barrel that fired last
+    bool m_reportedUnarmed = false;            // the "cannot fire" warning was logged
     std::vector<engine::Collider*> m_inReach;  // reused query storage
 };
 

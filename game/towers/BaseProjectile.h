@@ -28,14 +28,14 @@ class BaseProjectile : public engine::Component {
     ENGINE_COMPONENT(BaseProjectile, engine::Component)
 public:
     EnemySize projectileType = EnemySize::Small;  // size class; nothing reads it
-    float damage = 0;                              // dealt to an enemy hit directly; set by the turret
+    float damage = 0;                             // dealt to an enemy hit directly; set by the turret
     std::vector<engine::Ref<engine::SceneObject>> trailPrefabs;  // trail templates (particle systems)
     engine::Ref<engine::SceneObject> hitEffectPrefab;            // effect template shown on a hit
 
-    bool m_ParticlesSpawned = false;          // trails created (first physics step)
-    engine::Ref<engine::SceneObject> target;  // the enemy aimed at; set by the turret
-    bool hasBeenShot = false;                 // set by the turret; nothing moves before
-    engine::Vec3 _lastKnownPos;               // target's position at the last step it existed
+    bool m_ParticlesSpawned = false;                       // trails created (first physics step)
+    engine::Ref<engine::SceneObject> target;               // the enemy aimed at; set by the turret
+    bool hasBeenShot = false;                              // set by the turret; nothing moves before
+    engine::Vec3 _lastKnownPos;                            // target's position at the last step it existed
     std::vector<engine::Ref<engine::SceneObject>> trails;  // trail clones, in creation order
 
     /// Runs the hit: hit effect at the last known target position (removed after 3 s), area

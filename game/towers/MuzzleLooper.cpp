@@ -9,7 +9,8 @@ void MuzzleLooper::Describe(engine::TypeBuilder<MuzzleLooper>& t) {
         .Field("playSpeed", &MuzzleLooper::playSpeed)
         .Field("looping", &MuzzleLooper::looping);
     t.Check([](const MuzzleLooper& looper, engine::CheckReport& report) {
-        if (looper.sprites.empty()) report.Add("MuzzleLooper.sprites", "a muzzle flash needs at least one sprite");
+        if (looper.sprites.empty())
+            report.Add("MuzzleLooper.sprites", "a muzzle flash needs at least one sprite");
         for (std::size_t i = 0; i < looper.sprites.size(); ++i)
             if (!looper.sprites[i])
                 report.Add("MuzzleLooper.sprites[" + std::to_string(i) + "]", "sprite is not set");

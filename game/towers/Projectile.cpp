@@ -19,8 +19,8 @@ void Projectile::OnPhysics() {
         if (stats && stats->isDead) return;
         engine::Transform& self = GetTransform();
         // Lands exactly on the target when it is within this step's reach.
-        self.SetPosition(engine::Vec3::MoveTowards(self.Position(), t->GetTransform().Position(),
-                                                   speed * StepLength()));
+        self.SetPosition(
+            engine::Vec3::MoveTowards(self.Position(), t->GetTransform().Position(), speed * StepLength()));
     } else if (hasBeenShot) {
         GetWorld().Destroy(Owner());
     }

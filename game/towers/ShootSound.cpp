@@ -18,8 +18,8 @@ void ShootSound::ShootOnce() {
     engine::AudioSource* source = audioSource.Get();
     if (!source) return;
     if (pitchDistort)
-        source->pitch =
-            m_initialPitch + Owner().GetWorld().GetEngine().GetRandom().Range(-pitchDistortion, pitchDistortion);
+        source->pitch = m_initialPitch +
+                        Owner().GetWorld().GetEngine().GetRandom().Range(-pitchDistortion, pitchDistortion);
     source->loop = false;
     source->Play();
 }

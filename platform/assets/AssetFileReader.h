@@ -2,10 +2,9 @@
 // Internal: turns one parsed JSON file into a data asset or a template tree, collecting every
 // error with its location. Used by AssetStore only.
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/assets/Assets.h"
 

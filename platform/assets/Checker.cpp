@@ -1,8 +1,7 @@
 #include <algorithm>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/assets/Assets.h"
 
@@ -11,7 +10,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-void CheckTree(const SceneObject& o, const std::string& file, const std::string& parentPath, CheckReport& report) {
+void CheckTree(const SceneObject& o, const std::string& file, const std::string& parentPath,
+               CheckReport& report) {
     std::string path = parentPath.empty() ? o.GetName() : parentPath + "/" + o.GetName();
     for (const auto& c : o.Components()) {
         for (const CheckRule* rule : c->Type().CheckRules()) {
@@ -36,9 +36,10 @@ std::vector<CheckFinding> CheckAssets(const std::filesystem::path& dir) {
 
     std::vector<std::string> files;
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (it->is_regular_file()) files.push_back(std::filesystem::relative(it->path(), dir).generic_string());
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file())
+            files.push_back(std::filesystem::relative(it->path(), dir).generic_string());
     }
     if (ec) report.Add({dir.string(), "", "", "cannot list the folder: " + ec.message()});
     std::sort(files.begin(), files.end());
@@ -106,7 +107,8 @@ std::vector<CheckFinding> CheckAssets(const std::filesystem::path& dir) {
                 continue;
             }
             for (const Json& n : scenes) {
-                if (!n.is_string() || !std::filesystem::exists(dir / ("scenes/" + n.get<std::string>() + ".json"), ec))
+                if (!n.is_string() ||
+                    !std::filesystem::exists(dir / ("scenes/" + n.get<std::string>() + ".json"), ec))
                     report.Add({file, "", "scenes", "no scene file for " + n.dump()});
             }
         } else {

@@ -8,8 +8,8 @@ ENGINE_DEFINE_TYPE(Argument)
 ENGINE_DEFINE_TYPE(PersistentListener)
 
 const EnumInfo& DescribeEnum(ArgumentKind) {
-    static const EnumInfo info{"ArgumentKind",
-                               {{"None", 0}, {"Bool", 1}, {"Int", 2}, {"Float", 3}, {"String", 4}, {"Object", 5}}};
+    static const EnumInfo info{
+        "ArgumentKind", {{"None", 0}, {"Bool", 1}, {"Int", 2}, {"Float", 3}, {"String", 4}, {"Object", 5}}};
     return info;
 }
 
@@ -65,7 +65,8 @@ bool InvokePersistent(const PersistentListener& listener) {
     }
     const OperationInfo* op = target->Type().FindOperation(listener.operation);
     if (!op) {
-        log::Error("Event listener: " + target->Type().Name() + " has no operation '" + listener.operation + "'");
+        log::Error("Event listener: " + target->Type().Name() + " has no operation '" + listener.operation +
+                   "'");
         return false;
     }
     op->call(*target, listener.argument);

@@ -83,7 +83,9 @@ public:
         return id;
     }
     void Remove(HandlerId id) {
-        Publish([&](std::vector<Entry>& entries) { std::erase_if(entries, [id](const Entry& e) { return e.id == id; }); });
+        Publish([&](std::vector<Entry>& entries) {
+            std::erase_if(entries, [id](const Entry& e) { return e.id == id; });
+        });
     }
     /// Calls every handler of the list as it stands when the raise begins.
     void Raise(Arg arg) const {

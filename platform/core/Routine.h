@@ -30,7 +30,9 @@ struct RoutineEntry;
 class Routine {
 public:
     struct promise_type {
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
@@ -90,22 +92,25 @@ enum class WaitKind : std::uint8_t {
     NextFrame,
     ScaledSeconds,
     RealSeconds,
-    Until,      // condition true
-    While,      // condition false
+    Until,  // condition true
+    While,  // condition false
     EndOfFrame,
     PhysicsStep,
 };
 
 namespace detail {
 /// Records the wait of the routine that is running now and suspends `h` on it.
-void SuspendCurrent(std::coroutine_handle<> h, WaitKind kind, double seconds, std::function<bool()> condition);
+void SuspendCurrent(std::coroutine_handle<> h, WaitKind kind, double seconds,
+                    std::function<bool()> condition);
 }  // namespace detail
 
 /// Waits seconds of scaled time (0 resumes in the next frame).
 struct WaitSeconds {
     float seconds = 0;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { detail::SuspendCurrent(h, WaitKind::ScaledSeconds, seconds, {}); }
+    void await_suspend(std::coroutine_handle<> h) const {
+        detail::SuspendCurrent(h, WaitKind::ScaledSeconds, seconds, {});
+    }
     void await_resume() const noexcept {}
 };
 
@@ -113,28 +118,36 @@ struct WaitSeconds {
 struct WaitRealSeconds {
     float seconds = 0;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { detail::SuspendCurrent(h, WaitKind::RealSeconds, seconds, {}); }
+    void await_suspend(std::coroutine_handle<> h) const {
+        detail::SuspendCurrent(h, WaitKind::RealSeconds, seconds, {});
+    }
     void await_resume() const noexcept {}
 };
 
 /// Resumes in the next frame.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { detail::SuspendCurrent(h, WaitKind::NextFrame, 0, {}); }
+    void await_suspend(std::coroutine_handle<> h) const {
+        detail::SuspendCurrent(h, WaitKind::NextFrame, 0, {});
+    }
     void await_resume() const noexcept {}
 };
 
 /// Resumes at the end of this frame, after rendering.
 struct EndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { detail::SuspendCurrent(h, WaitKind::EndOfFrame, 0, {}); }
+    void await_suspend(std::coroutine_handle<> h) const {
+        detail::SuspendCurrent(h, WaitKind::EndOfFrame, 0, {});
+    }
     void await_resume() const noexcept {}
 };
 
 /// Resumes after the next physics step.
 struct NextPhysicsStep {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { detail::SuspendCurrent(h, WaitKind::PhysicsStep, 0, {}); }
+    void await_suspend(std::coroutine_handle<> h) const {
+        detail::SuspendCurrent(h, WaitKind::PhysicsStep, 0, {});
+    }
     void await_resume() const noexcept {}
 };
 
@@ -156,7 +169,9 @@ public:
                       "name a condition that owns resources before co_await (see Routine.h)");
     }
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { detail::SuspendCurrent(h, WaitKind::Until, 0, m_condition); }
+    void await_suspend(std::coroutine_handle<> h) const {
+        detail::SuspendCurrent(h, WaitKind::Until, 0, m_condition);
+    }
     void await_resume() const noexcept {}
 
 private:
@@ -172,7 +187,9 @@ public:
                       "name a condition that owns resources before co_await (see Routine.h)");
     }
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { detail::SuspendCurrent(h, WaitKind::While, 0, m_condition); }
+    void await_suspend(std::coroutine_handle<> h) const {
+        detail::SuspendCurrent(h, WaitKind::While, 0, m_condition);
+    }
     void await_resume() const noexcept {}
 
 private:

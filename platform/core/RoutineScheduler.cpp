@@ -81,7 +81,8 @@ void RoutineHandle::await_suspend(std::coroutine_handle<> h) const {
 }
 
 namespace detail {
-void SuspendCurrent(std::coroutine_handle<> h, WaitKind kind, double seconds, std::function<bool()> condition) {
+void SuspendCurrent(std::coroutine_handle<> h, WaitKind kind, double seconds,
+                    std::function<bool()> condition) {
     if (!g_runningScheduler) {
         log::Error("A routine wait was awaited outside a running routine");
         return;
@@ -200,7 +201,8 @@ bool RoutineScheduler::Ready(const RoutineEntry& e) const {
         case WaitKind::ScaledSeconds:
             return m_time.FrameCount() > e.frame && m_time.PreciseSinceStart() >= e.until - kTimeTolerance;
         case WaitKind::RealSeconds:
-            return m_time.FrameCount() > e.frame && m_time.PreciseRealSinceStart() >= e.until - kTimeTolerance;
+            return m_time.FrameCount() > e.frame &&
+                   m_time.PreciseRealSinceStart() >= e.until - kTimeTolerance;
         case WaitKind::Until: return m_time.FrameCount() > e.frame && e.condition && e.condition();
         case WaitKind::While: return m_time.FrameCount() > e.frame && !(e.condition && e.condition());
         case WaitKind::EndOfFrame: return true;
@@ -238,7 +240,9 @@ void RoutineScheduler::Process(std::vector<RoutineEntry*>& queue, RoutineEntry::
     queue.resize(out);
 }
 
-void RoutineScheduler::ResumeFrameWaits() { Process(m_queues[RoutineEntry::kFrameQueue], RoutineEntry::kFrameQueue); }
+void RoutineScheduler::ResumeFrameWaits() {
+    Process(m_queues[RoutineEntry::kFrameQueue], RoutineEntry::kFrameQueue);
+}
 void RoutineScheduler::ResumePhysicsWaits() {
     Process(m_queues[RoutineEntry::kPhysicsQueue], RoutineEntry::kPhysicsQueue);
 }

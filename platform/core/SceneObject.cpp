@@ -23,7 +23,7 @@ SceneObject* SceneObject::ParentObject() const {
 
 int SceneObject::RootIndex() const {
     if (m_transform.Parent()) return -1;
-    const auto& roots = m_isTemplate ? m_world->m_templateRoots
+    const auto& roots = m_isTemplate        ? m_world->m_templateRoots
                         : m_keptAcrossLoads ? m_world->m_keptRoots
                                             : m_world->m_sceneRoots;
     auto it = std::find(roots.begin(), roots.end(), this);
@@ -37,7 +37,7 @@ void SceneObject::DetachFromParentList() {
         if (it != list.end()) list.erase(it);
         return;
     }
-    auto& roots = m_isTemplate ? m_world->m_templateRoots
+    auto& roots = m_isTemplate        ? m_world->m_templateRoots
                   : m_keptAcrossLoads ? m_world->m_keptRoots
                                       : m_world->m_sceneRoots;
     auto it = std::find(roots.begin(), roots.end(), this);

@@ -46,7 +46,8 @@ bool Scenes::Load(const std::string& name) {
 bool Scenes::Load(int buildIndex) {
     const std::string* name = NameAt(buildIndex);
     if (!name) {
-        log::Error("Scene with build index " + std::to_string(buildIndex) + " cannot be loaded: out of range");
+        log::Error("Scene with build index " + std::to_string(buildIndex) +
+                   " cannot be loaded: out of range");
         return false;
     }
     return Load(*name);
@@ -69,7 +70,8 @@ SceneLoadHandle Scenes::LoadAsync(const std::string& name) {
 SceneLoadHandle Scenes::LoadAsync(int buildIndex) {
     const std::string* name = NameAt(buildIndex);
     if (!name) {
-        log::Error("Scene with build index " + std::to_string(buildIndex) + " cannot be loaded: out of range");
+        log::Error("Scene with build index " + std::to_string(buildIndex) +
+                   " cannot be loaded: out of range");
         auto op = std::make_shared<SceneLoadOperation>();
         op->m_state->cancelled = true;
         return op;

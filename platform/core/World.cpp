@@ -9,7 +9,8 @@
 namespace engine {
 namespace {
 
-bool HookLess(const Component* a, const Component* b, int orderA, int orderB, std::uint64_t seqA, std::uint64_t seqB) {
+bool HookLess(const Component* a, const Component* b, int orderA, int orderB, std::uint64_t seqA,
+              std::uint64_t seqB) {
     (void)a;
     (void)b;
     return orderA != orderB ? orderA < orderB : seqA < seqB;
@@ -148,11 +149,12 @@ void World::AddToHookLists(Component& c) {
     std::uint32_t mask = c.Type().HookMask();
     auto insert = [&](std::vector<Component*>& list) {
         HookSlot key = SlotOf(c, c.m_sequence);
-        auto it = std::upper_bound(list.begin(), list.end(), key, [](const HookSlot& k, const Component* other) {
-            if (!other) return false;
-            HookSlot o = SlotOf(*other, other->m_sequence);
-            return HookLess(nullptr, nullptr, k.order, o.order, k.seq, o.seq);
-        });
+        auto it =
+            std::upper_bound(list.begin(), list.end(), key, [](const HookSlot& k, const Component* other) {
+                if (!other) return false;
+                HookSlot o = SlotOf(*other, other->m_sequence);
+                return HookLess(nullptr, nullptr, k.order, o.order, k.seq, o.seq);
+            });
         list.insert(it, &c);
     };
     if (m_hookListsDirty) {
@@ -217,7 +219,8 @@ SceneObject& World::CloneTree(const SceneObject& src, Transform* parent, bool as
     for (const auto& c : src.m_components) {
         std::unique_ptr<Object> made = c->Type().Create();
         if (!made) {
-            log::Error("Clone of '" + src.m_name + "': component type " + c->Type().Name() + " cannot be created");
+            log::Error("Clone of '" + src.m_name + "': component type " + c->Type().Name() +
+                       " cannot be created");
             continue;
         }
         auto* comp = static_cast<Component*>(made.release());
@@ -299,13 +302,15 @@ SceneObject& World::Clone(const SceneObject& original, Vec3 position, Quat rotat
 // --- destruction ---------------------------------------------------------------------------
 
 void World::Destroy(SceneObject& object, float delay) {
-    double due = delay > 0 ? m_engine.GetTime().PreciseSinceStart() + delay : -std::numeric_limits<double>::infinity();
+    double due =
+        delay > 0 ? m_engine.GetTime().PreciseSinceStart() + delay : -std::numeric_limits<double>::infinity();
     if (delay <= 0) object.m_destroyRequested = true;
     m_pendingDestroy.push_back({Ref<Object>(&object), due});
 }
 
 void World::Destroy(Component& component, float delay) {
-    double due = delay > 0 ? m_engine.GetTime().PreciseSinceStart() + delay : -std::numeric_limits<double>::infinity();
+    double due =
+        delay > 0 ? m_engine.GetTime().PreciseSinceStart() + delay : -std::numeric_limits<double>::infinity();
     if (delay <= 0) component.m_destroyRequested = true;
     m_pendingDestroy.push_back({Ref<Object>(&component), due});
 }

@@ -49,7 +49,8 @@ public:
     /// of that template (no hooks).
     SceneObject& Clone(const SceneObject& original, const ClonePlacement& placement);
     SceneObject& Clone(const SceneObject& original) { return Clone(original, ClonePlacement{}); }
-    SceneObject& Clone(const SceneObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+    SceneObject& Clone(const SceneObject& original, Vec3 position, Quat rotation,
+                       Transform* parent = nullptr);
     static constexpr std::string_view kCloneSuffix = "-clone";
     /// Clones several template roots into the scene as one tree set: references between them are
     /// re-pointed, names are kept, each clone takes its original's local placement. Creation

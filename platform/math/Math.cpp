@@ -157,18 +157,20 @@ float Quat::Angle(Quat a, Quat b) {
 Quat Quat::Lerp(Quat a, Quat b, float t) {
     t = math::Clamp01(t);
     float sign = Dot(a, b) < 0 ? -1.0f : 1.0f;
-    Quat q{a.x + (b.x * sign - a.x) * t, a.y + (b.y * sign - a.y) * t,
-           a.z + (b.z * sign - a.z) * t, a.w + (b.w * sign - a.w) * t};
+    Quat q{a.x + (b.x * sign - a.x) * t, a.y + (b.y * sign - a.y) * t, a.z + (b.z * sign - a.z) * t,
+           a.w + (b.w * sign - a.w) * t};
     return q.Normalized();
 }
 
 namespace {
 Quat SlerpUnclamped(Quat a, Quat b, float t) {
     float d = Quat::Dot(a, b);
-    if (d < 0) { b = {-b.x, -b.y, -b.z, -b.w}; d = -d; }
+    if (d < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        d = -d;
+    }
     if (d > 0.9995f) {
-        Quat q{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-               a.w + (b.w - a.w) * t};
+        Quat q{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
         return q.Normalized();
     }
     float theta = std::acos(math::Clamp(d, -1.0f, 1.0f));
@@ -207,14 +209,11 @@ Vec3 Quat::operator*(Vec3 v) const {
 
 Color Color::Lerp(Color a, Color b, float t) {
     t = math::Clamp01(t);
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-            a.a + (b.a - a.a) * t};
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
 Color32 Color32::FromColor(Color c) {
-    auto ch = [](float v) {
-        return static_cast<std::uint8_t>(std::lround(math::Clamp01(v) * 255.0f));
-    };
+    auto ch = [](float v) { return static_cast<std::uint8_t>(std::lround(math::Clamp01(v) * 255.0f)); };
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 

@@ -19,10 +19,13 @@ TEST(MinMaxFloatTest, InterpolationClampsAndInverseInterpolationFindsThePlace) {
     };
     const std::vector<Case> cases = {
         {{2, 4}, 0.5f, 3, 0},  // InverseLerp(0.5) lies below the range
-        {{2, 4}, -1, 2, 0},   {{2, 4}, 7, 4, 1},        {{2, 4}, 3, 4, 0.5f},  // Lerp(3) clamps to the top
-        {{5, 5}, 0.5f, 5, 0},                            // an empty range: InverseLerp is always 0
-        {{5, 5}, 9, 5, 0},    {{4, 2}, 0.25f, 3.5f, 1},  // reversed: interpolates backwards; 0.25 lies past
-                                                         // the 2 end
+        {{2, 4}, -1, 2, 0},
+        {{2, 4}, 7, 4, 1},
+        {{2, 4}, 3, 4, 0.5f},  // Lerp(3) clamps to the top
+        {{5, 5}, 0.5f, 5, 0},  // an empty range: InverseLerp is always 0
+        {{5, 5}, 9, 5, 0},
+        {{4, 2}, 0.25f, 3.5f, 1},  // reversed: interpolates backwards; 0.25 lies past
+                                   // the 2 end
         {{4, 2}, 3, 2, 0.5f},
     };
     for (const Case& c : cases) {

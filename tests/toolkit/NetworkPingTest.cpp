@@ -7,8 +7,8 @@
 #include "toolkit/support/NetworkTestSupport.h"
 
 using DorvanTools::NetworkManager;
-using toolkit_testing::NetworkManagerFixture;
 using testing_support::StepUntilWithin;
+using toolkit_testing::NetworkManagerFixture;
 
 namespace {
 

@@ -12,8 +12,8 @@ using namespace std::chrono;
 using DorvanTools::NetworkManager;
 using TimeData = DorvanTools::NetworkManager::TimeData;
 using testing_support::HttpTestServer;
-using toolkit_testing::NetworkManagerFixture;
 using testing_support::StepUntil;
+using toolkit_testing::NetworkManagerFixture;
 
 namespace {
 

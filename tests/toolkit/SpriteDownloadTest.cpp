@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "platform/image/TestImages.h"
-#include "toolkit/SpriteDownload.h"
 #include "support/HttpTestServer.h"
+#include "toolkit/SpriteDownload.h"
 
 using DorvanTools::DownloadSpriteRoutine;
 using testing_support::HttpTestServer;

@@ -44,8 +44,8 @@ TEST(EnemyChecks, EveryBrokenExpectationGivesOneFindingAtItsPlace) {
         "templates/enemy.json|Broken|MapNavigator",  // its sensor is no trigger
         "templates/enemy.json|Broken|tag",
         "templates/map.json|Map/Loose Tile|PathTile.nextWaypoint",  // an instance of a bare tile
-        "templates/map.json|Map/Solid base|PathEnd",            // goal without a trigger box
-        "templates/map.json|Map/Tile 2|PathTile.nextWaypoint",  // only the solid goal covers it
+        "templates/map.json|Map/Solid base|PathEnd",                // goal without a trigger box
+        "templates/map.json|Map/Tile 2|PathTile.nextWaypoint",      // only the solid goal covers it
     };
     EXPECT_EQ(Keys(findings), expected) << Lines(findings);
 }

@@ -50,13 +50,14 @@ TEST_P(ControlPoint, IsFixedAtLaunchFromTheMidpoint) {
     EXPECT_NEAR(Vec3::Distance(p.controlPoint, c.control), 0.0f, 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Heights, ControlPoint,
-    ::testing::Values(
-        // Automatic: half the launch distance, measured from world height 0.
-        ControlCase{true, 7, {0, 0, 0}, {10, 0, 0}, {5, 5, 0}}, ControlCase{true, 0, {0, 4, 0}, {6, 4, 8}, {3, 5, 4}},
-        // Manual: raised above the midpoint.
-        ControlCase{false, 2, {0, 1, 0}, {10, 0, 0}, {5, 2.5f, 0}}, ControlCase{false, 0, {0, 0, 0}, {0, 0, 4}, {0, 0, 2}}));
+INSTANTIATE_TEST_SUITE_P(Heights, ControlPoint,
+                         ::testing::Values(
+                             // Automatic: half the launch distance, measured from world height 0.
+                             ControlCase{true, 7, {0, 0, 0}, {10, 0, 0}, {5, 5, 0}},
+                             ControlCase{true, 0, {0, 4, 0}, {6, 4, 8}, {3, 5, 4}},
+                             // Manual: raised above the midpoint.
+                             ControlCase{false, 2, {0, 1, 0}, {10, 0, 0}, {5, 2.5f, 0}},
+                             ControlCase{false, 0, {0, 0, 0}, {0, 0, 4}, {0, 0, 2}}));
 
 TEST_F(BallisticFlight, FlatCurveAtAStillTargetFollowsTheStraightLine) {
     SceneObject& target = Marker({8, 0, 6});  // 10 units away

@@ -42,7 +42,8 @@ TEST(TowerChecks, TurretNeedsBarrelsAProjectileTemplateAndAVerticalJointWhenItPi
     EXPECT_EQ(FieldsFlagged(turret), (std::vector<std::string>{"AttackTurret.bulletPrefab"}));
     turret.bulletPrefab = nullptr;
     turret.barrels.clear();
-    EXPECT_EQ(FieldsFlagged(turret), (std::vector<std::string>{"AttackTurret.barrels", "AttackTurret.bulletPrefab"}));
+    EXPECT_EQ(FieldsFlagged(turret),
+              (std::vector<std::string>{"AttackTurret.barrels", "AttackTurret.bulletPrefab"}));
     // A curved projectile and a bare projectile base count as projectile components too.
     turret.barrels.emplace_back(&turret.Owner());
     turret.bulletPrefab = &w.ProjectileTemplate<game::BallisticProjectile>("Shell", 1).Owner();
@@ -62,13 +63,16 @@ TEST(TowerChecks, MuzzleFlashNeedsItsSprites) {
 
 TEST(TowerChecks, TowerDataFilesLoadAndTheCheckerNamesWhatIsMissing) {
     const std::vector<CheckFinding> findings = CheckAssets(std::string(TOLLKEEP_TEST_DATA) + "/game/towers");
-    for (const char* clean : {"templates/tower.json", "templates/bolt.json", "templates/shell.json", "templates/hit.json"})
-        EXPECT_TRUE(FindingsOf(findings, clean).empty()) << clean << ": " << ::testing::PrintToString(FindingsOf(findings, clean));
-    EXPECT_EQ(FindingsOf(findings, "templates/tower_broken.json"),
-              (std::vector<std::string>{
-                  "AttackTurret.barrels: a turret needs at least one barrel",
-                  "AttackTurret.bulletPrefab: template 'Hit' has no projectile component on its root",
-                  "AttackTurret.rotatingJointVertical: rotateVertically is on but no vertical joint is set"}));
+    for (const char* clean :
+         {"templates/tower.json", "templates/bolt.json", "templates/shell.json", "templates/hit.json"})
+        EXPECT_TRUE(FindingsOf(findings, clean).empty())
+            << clean << ": " << ::testing::PrintToString(FindingsOf(findings, clean));
+    EXPECT_EQ(
+        FindingsOf(findings, "templates/tower_broken.json"),
+        (std::vector<std::string>{
+            "AttackTurret.barrels: a turret needs at least one barrel",
+            "AttackTurret.bulletPrefab: template 'Hit' has no projectile component on its root",
+            "AttackTurret.rotatingJointVertical: rotateVertically is on but no vertical joint is set"}));
     EXPECT_EQ(FindingsOf(findings, "templates/tower_unarmed.json"),
               (std::vector<std::string>{"AttackTurret.bulletPrefab: a turret needs a projectile template"}));
     EXPECT_EQ(FindingsOf(findings, "templates/flash_empty.json"),

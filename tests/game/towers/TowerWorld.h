@@ -103,7 +103,8 @@ public:
         turret.bulletPrefab = bullet;
         if (withJoint) turret.rotatingJointHorizontal = &head;
         for (int i = 0; i < barrelCount; ++i) {
-            engine::SceneObject& barrel = World().CreateObject("Barrel" + std::to_string(i), &head.GetTransform());
+            engine::SceneObject& barrel =
+                World().CreateObject("Barrel" + std::to_string(i), &head.GetTransform());
             barrel.GetTransform().SetLocalPosition({static_cast<float>(i), 1, 0.5f});
             turret.barrels.emplace_back(&barrel);
         }
@@ -150,7 +151,8 @@ public:
     engine::SceneObject* healthBar = nullptr;  // the enemies' health-bar template
 
 private:
-    static void Collect(engine::SceneObject& o, const std::string& name, std::vector<engine::SceneObject*>& out) {
+    static void Collect(engine::SceneObject& o, const std::string& name,
+                        std::vector<engine::SceneObject*>& out) {
         if (o.GetName() == name) out.push_back(&o);
         for (engine::Transform* c : o.GetTransform().Children()) Collect(c->Owner(), name, out);
     }

@@ -78,7 +78,8 @@ TEST_P(ReloadSteps, IntervalIsTheReloadTimeRoundedUpToWholeSteps) {
     ASSERT_GE(shots.size(), 2u);
     // A new turret fires in its first step with a target.
     EXPECT_EQ(shots.front(), 1);
-    for (std::size_t i = 1; i < shots.size(); ++i) EXPECT_EQ(shots[i] - shots[i - 1], c.interval) << "shot " << i;
+    for (std::size_t i = 1; i < shots.size(); ++i)
+        EXPECT_EQ(shots[i] - shots[i - 1], c.interval) << "shot " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reloads, ReloadSteps,
@@ -235,6 +236,8 @@ TEST_F(TurretFiring, TurretWithoutBarrelsWarnsOnceAndNeverFires) {
     w.Enemy("E", {0, 0, 4});
     w.StepPhysics(5);
     EXPECT_EQ(w.Count("Still-clone"), 0);
-    EXPECT_EQ(log.Count(LogLevel::Warning, "AttackTurret on 'Turret' has no barrel or no projectile template and cannot fire"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning,
+                        "AttackTurret on 'Turret' has no barrel or no projectile template and cannot fire"),
+              1);
     EXPECT_EQ(turret.ReloadCountdown(), 0.0f);
 }

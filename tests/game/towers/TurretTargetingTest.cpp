@@ -47,11 +47,27 @@ TEST_P(TurretChoice, LaterEnemyWinsOnlyWhenStrictlyCloserAndOfTheTurretsClass) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TurretChoice,
-    ::testing::Values(ChoiceCase{"CloserOwnClassReplacesTheFallback", EnemySize::Big, {4, 0, 0}, EnemySize::Small, {2, 0, 0}, true},
-                      ChoiceCase{"CloserOtherClassDoesNot", EnemySize::Big, {4, 0, 0}, EnemySize::Medium, {2, 0, 0}, false},
-                      ChoiceCase{"FartherOwnClassDoesNot", EnemySize::Big, {2, 0, 0}, EnemySize::Small, {4, 0, 0}, false},
-                      ChoiceCase{"EqualDistanceKeepsTheOneListedFirst", EnemySize::Small, {3, 0, 0}, EnemySize::Small, {-3, 0, 0}, false},
-                      ChoiceCase{"FallbackIsTakenWhateverItsClass", EnemySize::Universal, {1, 0, 0}, EnemySize::Small, {1, 0, 2}, false}),
+    ::testing::Values(
+        ChoiceCase{"CloserOwnClassReplacesTheFallback",
+                   EnemySize::Big,
+                   {4, 0, 0},
+                   EnemySize::Small,
+                   {2, 0, 0},
+                   true},
+        ChoiceCase{"CloserOtherClassDoesNot", EnemySize::Big, {4, 0, 0}, EnemySize::Medium, {2, 0, 0}, false},
+        ChoiceCase{"FartherOwnClassDoesNot", EnemySize::Big, {2, 0, 0}, EnemySize::Small, {4, 0, 0}, false},
+        ChoiceCase{"EqualDistanceKeepsTheOneListedFirst",
+                   EnemySize::Small,
+                   {3, 0, 0},
+                   EnemySize::Small,
+                   {-3, 0, 0},
+                   false},
+        ChoiceCase{"FallbackIsTakenWhateverItsClass",
+                   EnemySize::Universal,
+                   {1, 0, 0},
+                   EnemySize::Small,
+                   {1, 0, 2},
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TurretTargeting, EqualDistanceTieGoesToTheEnemyTheQueryListsFirst) {

@@ -30,11 +30,11 @@ public:
     Size size = Size::Small;
     Vec3 offset;
     Color tint;
-    Ref<SceneObject> barrel;        // inside the tree: re-pointed
-    Ref<SceneObject> outside;       // outside the tree: kept
-    Ref<Turret> self;               // component inside the tree
+    Ref<SceneObject> barrel;   // inside the tree: re-pointed
+    Ref<SceneObject> outside;  // outside the tree: kept
+    Ref<Turret> self;          // component inside the tree
     std::vector<Wave> waves;
-    int runtimeShots = 0;           // not registered: starts at its default
+    int runtimeShots = 0;  // not registered: starts at its default
     bool createdWithRange = false;
 
     void OnCreate() override { createdWithRange = range == 7; }

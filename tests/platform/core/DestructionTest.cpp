@@ -54,7 +54,8 @@ TEST_F(Destruction, DestroyingAComponentLeavesTheObject) {
     w.Step();
     auto j = RecordingComponent::Journal();
     ASSERT_GE(j.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(j.end() - 3, j.end()), (std::vector<std::string>{"o:frame", "o:disable", "o:destroy"}));
+    EXPECT_EQ(std::vector<std::string>(j.end() - 3, j.end()),
+              (std::vector<std::string>{"o:frame", "o:disable", "o:destroy"}));
     EXPECT_EQ(o.GetComponent<RecordingComponent>(), nullptr);
     w.Step();
     EXPECT_EQ(RecordingComponent::Journal().size(), j.size());
@@ -75,7 +76,8 @@ TEST_F(Destruction, ChildrenGoWithTheirParentAndDoubleDestroyIsHarmless) {
 
 TEST_F(Destruction, ObjectsMadeByDestroyHooksDuringUnloadGoWithTheScene) {
     w.engine.GetScenes().SetBuildList({"A", "B"});
-    w.engine.GetScenes().Register("A", [](Engine& e) { e.GetWorld().CreateObject("shell").AddComponent<LeavesEffect>(); });
+    w.engine.GetScenes().Register(
+        "A", [](Engine& e) { e.GetWorld().CreateObject("shell").AddComponent<LeavesEffect>(); });
     w.engine.GetScenes().Register("B", [](Engine& e) { e.GetWorld().CreateObject("fresh"); });
     ASSERT_TRUE(w.engine.GetScenes().LoadNow("A"));
     ASSERT_TRUE(w.engine.GetScenes().Load("B"));

@@ -15,7 +15,9 @@ public:
     std::vector<std::string> calls;
     void Ping() { calls.push_back("ping"); }
     void Take(int v) { calls.push_back("take" + std::to_string(v)); }
-    static void Describe(TypeBuilder<Receiver>& t) { t.Operation("Ping", &Receiver::Ping).Operation("Take", &Receiver::Take); }
+    static void Describe(TypeBuilder<Receiver>& t) {
+        t.Operation("Ping", &Receiver::Ping).Operation("Take", &Receiver::Take);
+    }
 };
 ENGINE_DEFINE_TYPE(Receiver)
 }  // namespace

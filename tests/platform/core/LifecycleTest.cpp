@@ -17,7 +17,8 @@ std::vector<std::string> TakeJournal() {
 std::vector<std::string> Only(const std::vector<std::string>& j, const std::string& hook) {
     std::vector<std::string> out;
     for (const auto& s : j)
-        if (s.size() > hook.size() && s.compare(s.size() - hook.size(), hook.size(), hook) == 0) out.push_back(s);
+        if (s.size() > hook.size() && s.compare(s.size() - hook.size(), hook.size(), hook) == 0)
+            out.push_back(s);
     return out;
 }
 

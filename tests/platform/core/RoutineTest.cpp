@@ -85,7 +85,8 @@ TEST_F(Routines, EndOfFrameResumesThisFrameOnceAndPhysicsAfterTheNextStep) {
     s.StartRoutine(Physics(s));
     w.Step();
     ASSERT_EQ(s.marks.size(), 1u);
-    EXPECT_EQ(s.marks[0], "physics" + std::to_string(s.physicsSteps - 4) + "@3");  // after the first of 5 steps
+    EXPECT_EQ(s.marks[0],
+              "physics" + std::to_string(s.physicsSteps - 4) + "@3");  // after the first of 5 steps
 }
 
 TEST_F(Routines, ConditionsAreCheckedFromTheNextFrame) {
