@@ -56,7 +56,7 @@ struct EngineConfig {
     bool headless = true;
     /// The product's names (window title, data folder, environment prefix, ...), installed
     /// process-wide when the engine is created; none keeps ProductIdentity::Current().
-    std::optional<ProductIdentity> identity;
+    std::optional<ProductIdentity> identity{};
 };
 
 class Engine {
