@@ -47,7 +47,8 @@ TEST_F(StartupSceneTest, GoesOnToTheMatchSceneWithTheSaveManagerKeptAndTheAdsSta
     game::SaveManager* save = game::SaveManager::instance.Get();
     ASSERT_NE(save, nullptr) << "created with the start-up scene";
     EXPECT_EQ(game::SettingsManager::instance.Get(), nullptr);
-    EXPECT_EQ(StoredOnDisk("SaveData"), R"({"gamesPlayed":0,"lastUnlockedLevel":0,"musicOn":true,"soundOn":true})");
+    EXPECT_EQ(StoredOnDisk("SaveData"),
+              R"({"gamesPlayed":0,"lastUnlockedLevel":0,"musicOn":true,"soundOn":true})");
 
     w.Step();  // the initializer's start hook: the ads, then build index 1 at the end of the frame
     EXPECT_EQ(ads->Count("Initialize()"), 1);

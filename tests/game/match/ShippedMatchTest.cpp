@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "game/enemies/EnemyStats.h"
 #include "game/ads/AdsManager.h"
+#include "game/enemies/EnemyStats.h"
 #include "game/enemies/TollClip.h"
-#include "game/frontend/SaveManager.h"
 #include "game/frontend/LevelSelection.h"
+#include "game/frontend/SaveManager.h"
 #include "game/match/GameController.h"
 #include "game/match/Level.h"
 #include "game/match/ShopManager.h"
