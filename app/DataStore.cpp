@@ -2,12 +2,13 @@
 
 #include <cstdlib>
 
+#include "app/Identity.h"
 #include "platform/store/Store.h"
 
 namespace app {
 
 void ChooseStore(bool playersGame) {
-    const char* named = std::getenv("TOLLKEEP_DATA_DIR");
+    const char* named = std::getenv(Identity().Env("DATA_DIR").c_str());
     if (!playersGame && !(named && *named)) engine::Store::UseInMemoryDefault();
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/DataStore.h"
+#include "app/EngineSetup.h"
 #include "app/HeadlessRunner.h"
 #include "app/WindowRunner.h"
 #include "platform/assets/Assets.h"
@@ -71,6 +72,9 @@ static int Check(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // Before anything reads the environment or the data folder (the checker runs no engine of
+    // its own making).
+    engine::ProductIdentity::Install(app::Identity());
     if (argc > 1 && std::string_view(argv[1]) == "check") return Check(argc, argv);
     app::HeadlessOptions headlessOptions;
     app::WindowRunOptions windowOptions;
@@ -111,7 +115,8 @@ int main(int argc, char** argv) {
             ++i;
             windowOnly = true;
         } else if (arg == "--data-dir" && hasValue && argv[i + 1][0] != '\0') {
-            setenv("TOLLKEEP_DATA_DIR", argv[++i], 1);  // read by everything that finds the data folder
+            // Read by everything that finds the data folder.
+            setenv(app::Identity().Env("DATA_DIR").c_str(), argv[++i], 1);
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
