@@ -24,8 +24,8 @@ bool ReadNumber(std::string_view option, std::string_view text, T min, T max, T&
         return false;
     }
     if (ec == std::errc::result_out_of_range || value < min || value > max) {
-        error = std::string(option) + ": '" + std::string(text) + "' is out of range (" + std::to_string(min) +
-                " to " + std::to_string(max) + ")";
+        error = std::string(option) + ": '" + std::string(text) + "' is out of range (" +
+                std::to_string(min) + " to " + std::to_string(max) + ")";
         return false;
     }
     out = value;
@@ -33,9 +33,9 @@ bool ReadNumber(std::string_view option, std::string_view text, T min, T max, T&
 }
 
 bool ReadSize(std::string_view text, int& w, int& h, std::string& error) {
-    const std::string expected = "--size: expected WxH with sides of " + std::to_string(kMinWindowSide) + " to " +
-                                 std::to_string(kMaxWindowSide) + " and at most 3840x2160 pixels in all, got '" +
-                                 std::string(text) + "'";
+    const std::string expected = "--size: expected WxH with sides of " + std::to_string(kMinWindowSide) +
+                                 " to " + std::to_string(kMaxWindowSide) +
+                                 " and at most 3840x2160 pixels in all, got '" + std::string(text) + "'";
     const auto x = text.find('x');
     long long a = 0, b = 0;
     std::string ignored;
@@ -54,7 +54,8 @@ bool ReadSize(std::string_view text, int& w, int& h, std::string& error) {
 /// The folder a screenshot goes to must be there and writable before any frame is drawn.
 bool CheckShotFile(const std::string& file, std::string& error) {
     namespace fs = std::filesystem;
-    const fs::path parent = fs::path(file).parent_path().empty() ? fs::path(".") : fs::path(file).parent_path();
+    const fs::path parent =
+        fs::path(file).parent_path().empty() ? fs::path(".") : fs::path(file).parent_path();
     std::error_code ec;
     if (fs::is_directory(file, ec)) {
         error = "--screenshot: '" + file + "' is a folder; give a file name";
@@ -84,7 +85,9 @@ bool CheckShotFolder(const std::string& dir, std::string& error) {
 bool CheckTogether(const CommandLine& c, bool framesGiven, bool windowOnly, std::string& error) {
     const WindowRunOptions& w = c.window;
     if (c.mode == CommandLine::Mode::Headless && windowOnly) {
-        error = "--headless draws nothing; window options (--offscreen, --screenshot, --size, ...) do not go with it";
+        error =
+            "--headless draws nothing; window options (--offscreen, --screenshot, --size, ...) do not go "
+            "with it";
         return false;
     }
     if (!w.screenshot.empty() && !framesGiven) {
@@ -136,7 +139,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& c, std::st
         if (arg == "--headless") {
             c.mode = CommandLine::Mode::Headless;
         } else if (arg == "--seed") {
-            if (!ReadNumber<std::uint64_t>(arg, value, 0, std::numeric_limits<std::uint64_t>::max(), w.seed, error))
+            if (!ReadNumber<std::uint64_t>(arg, value, 0, std::numeric_limits<std::uint64_t>::max(), w.seed,
+                                           error))
                 return false;
         } else if (arg == "--frames") {
             long long frames = 0;

@@ -8,6 +8,7 @@
 #include "app/MatchSession.h"
 #include "platform/core/Core.h"
 #include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/Sdk.h"
 
@@ -40,7 +41,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         err << "tollkeep: " << error << "\n";
         return kExitCannotStart;
     }
-    const int limit = options.frames >= 0 ? options.frames : HeadlessOptions::kMaxFrames;
+    const int limit = options.frames >= 0 ? options.frames : options.frameCap;
     for (int frame = 0; frame < limit && !(options.frames < 0 && match.Ended()); ++frame) {
         engine.RunFrame();
         pilot.AfterFrame();
@@ -71,7 +72,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
             << r.LastStats().quads << "\n";
     }
     if (options.frames < 0 && !match.Ended()) {
-        err << "tollkeep: the match did not end within " << HeadlessOptions::kMaxFrames << " frames\n";
+        err << "tollkeep: the match did not end within " << options.frameCap << " frames\n";
         return kExitNoResult;
     }
     return kExitOk;

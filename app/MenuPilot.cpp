@@ -1,7 +1,6 @@
 #include "app/MenuPilot.h"
 
 #include <algorithm>
-
 #include <limits>
 #include <utility>
 #include <vector>
@@ -123,9 +122,12 @@ void MenuPilot::InMenu() {
         const int count = static_cast<int>(Entries(*selection).size());
         if (m_path.level > count)
             return Stop(State::NoSuchLevel, "there is no level " + std::to_string(m_path.level) +
-                                                " (the menu offers levels 1 to " + std::to_string(count) + ")");
+                                                " (the menu offers levels 1 to " + std::to_string(count) +
+                                                ")");
         const engine::UiButton* button = EntryButton(*selection, m_path.level);
-        if (!button) return Stop(State::Failed, "the entry of level " + std::to_string(m_path.level) + " has no button");
+        if (!button)
+            return Stop(State::Failed,
+                        "the entry of level " + std::to_string(m_path.level) + " has no button");
         if (!button->IsEnabled()) {
             const game::SaveManager* save = game::SaveManager::instance.Get();
             const int last = save ? save->saveData.lastUnlockedLevel : 0;

@@ -73,8 +73,8 @@ private:
     std::string m_message;
     std::uint64_t m_sceneHandler = 0;
     int m_stepFrames = 0;
-    int m_menuFrames = -1;  // frames ended since the menu scene was loaded, its own included (-1: none)
-    bool m_restoreSave = false;   // --unlock-all raised the saved progress until the menu started
+    int m_menuFrames = -1;       // frames ended since the menu scene was loaded, its own included (-1: none)
+    bool m_restoreSave = false;  // --unlock-all raised the saved progress until the menu started
     std::int32_t m_savedLevel = 0;
 };
 

@@ -108,8 +108,8 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
         std::error_code ec;
         std::filesystem::create_directories(o.screenshotDir, ec);
         if (ec) {
-            err << "tollkeep: --screenshots: cannot make the folder '" << o.screenshotDir << "': " << ec.message()
-                << "\n";
+            err << "tollkeep: --screenshots: cannot make the folder '" << o.screenshotDir
+                << "': " << ec.message() << "\n";
             return kExitBadCommandLine;
         }
     }

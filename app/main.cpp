@@ -14,7 +14,8 @@
 namespace {
 
 int Check(const std::string& folder) {
-    const std::filesystem::path dir = folder.empty() ? engine::DefaultAssetRoot() : std::filesystem::path(folder);
+    const std::filesystem::path dir =
+        folder.empty() ? engine::DefaultAssetRoot() : std::filesystem::path(folder);
     if (!std::filesystem::is_directory(dir)) {
         std::cerr << "tollkeep check: no folder " << dir << "\n";
         return app::kExitBadCommandLine;
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
     switch (command.mode) {
         case app::CommandLine::Mode::Help: app::PrintUsage(std::cout); return app::kExitOk;
         case app::CommandLine::Mode::Check: return Check(command.checkDir);
-        case app::CommandLine::Mode::Headless: return app::RunHeadless(command.headless, std::cout, std::cerr);
+        case app::CommandLine::Mode::Headless:
+            return app::RunHeadless(command.headless, std::cout, std::cerr);
         case app::CommandLine::Mode::Window: break;
     }
     return app::RunWindowed(command.window, std::cout, std::cerr);

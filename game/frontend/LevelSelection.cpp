@@ -3,22 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#if __has_include("game/frontend/SaveManager.h")
 #include "game/frontend/SaveManager.h"
-#define TOLLKEEP_HAS_SAVE 1
-#endif
 #include "platform/ui/Ui.h"
 
 namespace game {
 namespace {
 
 std::int32_t LastUnlockedLevel() {
-#ifdef TOLLKEEP_HAS_SAVE
     const SaveManager* save = SaveManager::instance.Get();
     return save ? save->saveData.lastUnlockedLevel : 0;
-#else
-    return 0;
-#endif
 }
 
 /// Why an entry cannot be shown ("" when it can): the parts ApplyLevelDataOnGUI needs.

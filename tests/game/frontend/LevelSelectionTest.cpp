@@ -50,8 +50,9 @@ TEST(LevelEntries, TheSavedLevelOpensTheEntriesUpToTheOneAfterIt) {
             EXPECT_EQ(MenuWorld::FirstChild(e).ActiveSelf(), open) << "entry " << i;
             EXPECT_EQ(MenuWorld::Button(e)->IsEnabled(), open) << "entry " << i;
         }
-        EXPECT_EQ(m.log.Count(engine::LogLevel::Info, "Last unlocked level: " + std::to_string(c.lastUnlocked)),
-                  kEntries);
+        EXPECT_EQ(
+            m.log.Count(engine::LogLevel::Info, "Last unlocked level: " + std::to_string(c.lastUnlocked)),
+            kEntries);
     }
 }
 

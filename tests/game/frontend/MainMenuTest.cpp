@@ -25,7 +25,8 @@ protected:
         panel->AddComponent<engine::UiRect>();
         group = &panel->AddComponent<engine::UiCanvasGroup>();
         animator = &panel->AddComponent<engine::AnimationStateMachine>();
-        animator->controller = engine::AssetStore::Get().Load<engine::AnimationController>("anim/level_panel.json");
+        animator->controller =
+            engine::AssetStore::Get().Load<engine::AnimationController>("anim/level_panel.json");
         menu = &w.World().CreateObject("Menu").AddComponent<game::MainMenu>();
         menu->levelSelectionPanel = panel;
     }

@@ -44,6 +44,7 @@ public:
     /// A save manager whose record says `lastUnlockedLevel` (made before the menu starts).
     void Save(std::int32_t lastUnlockedLevel) {
         auto& save = w.World().CreateObject("Save").AddComponent<game::SaveManager>();
+        game::SaveManager::instance = &save;  // the first manager of this world
         save.saveData.lastUnlockedLevel = lastUnlockedLevel;
     }
 
@@ -74,10 +75,10 @@ public:
     }
 
     /// An entry at the end of the list; the parts it lacks are left out.
-    engine::SceneObject& AddEntry(game::Level* level, bool image = true, bool button = true, bool child = true) {
-        engine::SceneObject& entry =
-            w.World().CreateObject("Level " + std::to_string(entries.size() + 1),
-                                   &selection->levelSelection->GetTransform());
+    engine::SceneObject& AddEntry(game::Level* level, bool image = true, bool button = true,
+                                  bool child = true) {
+        engine::SceneObject& entry = w.World().CreateObject("Level " + std::to_string(entries.size() + 1),
+                                                            &selection->levelSelection->GetTransform());
         entry.AddComponent<engine::UiRect>().size = {100, 100};
         if (image) entry.AddComponent<engine::UiImage>();
         if (button) {
