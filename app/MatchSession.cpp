@@ -38,6 +38,7 @@ MatchSession::~MatchSession() {
 
 void MatchSession::Attach() {
     m_started = true;
+    m_startFrame = m_engine.GetTime().FrameCount();
     // A restarted match is followed afresh; the journal keeps what came before.
     m_startingCoins = -1;
     m_coins = m_kills = m_coinsEarned = m_removedAtLoss = m_totalEnemies = m_waveCount = 0;

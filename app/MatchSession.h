@@ -25,6 +25,8 @@ public:
 
     /// Whether the match scene was loaded since this session began.
     bool Started() const { return m_started; }
+    /// Frame counter of the frame that loaded the match scene (0 before).
+    std::uint64_t StartFrame() const { return m_startFrame; }
     /// True once the controller has run game over (won or lost).
     bool Ended() const;
     /// Frame counter of the frame in which the match ended (0 while it goes on).
@@ -62,6 +64,7 @@ private:
     int m_wavesStarted = 0;
     int m_wavesCleared = 0;
     int m_peakEnemies = 0;
+    std::uint64_t m_startFrame = 0;
     std::uint64_t m_peakFrame = 0;
     std::uint64_t m_endFrame = 0;
     float m_endTime = 0;

@@ -170,7 +170,7 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
         for (int q = 1; q <= 4; ++q) shotFrames.push_back(std::max(1, o.frames * q / 4));
     // A match played to its end is shown at its start, at its busiest (most enemies alive; the
     // picture is taken again whenever that count grows) and after its end.
-    constexpr int kStartShotFrame = 150;
+    constexpr int kStartShotFrame = 150;  // after the match scene was loaded
     constexpr int kFramesAfterEnd = 120;
     const bool matchShots = untilEnd && !o.screenshotDir.empty();
     int shotPeak = 0;
@@ -226,7 +226,7 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
             if (matchShots && shotPeak >= 4)
                 shotsOk = shoot(FramePath(o.screenshotDir, "busiest")) && shotsOk;
         }
-        if (matchShots && frame == kStartShotFrame)
+        if (matchShots && match.Started() && frame == static_cast<int>(match.StartFrame()) + kStartShotFrame)
             shotsOk = shoot(FramePath(o.screenshotDir, "start")) && shotsOk;
         if (matchShots && match.EndFrame() > 0 &&
             frame == static_cast<int>(match.EndFrame()) + kFramesAfterEnd / 2)
