@@ -7,6 +7,7 @@
 #include "SaveWorld.h"
 #include "game/frontend/SettingsManager.h"
 #include "platform/audio/Audio.h"
+#include "platform/json/Json.h"
 
 using namespace engine;
 using game::SaveData;
