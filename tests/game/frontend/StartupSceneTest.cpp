@@ -1,5 +1,6 @@
 // The shipped start-up scene: first in the build list, it keeps the save manager, starts the ad
-// manager and goes on to the scene at build index 1, whose settings manager finds the save.
+// manager and goes on to the menu at build index 1; the match scene's settings manager then
+// finds the save.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,7 +34,7 @@ protected:
     sdk::ScopedAnalytics scopedAnalytics{std::make_shared<RecordingAnalytics>()};
 };
 
-TEST_F(StartupSceneTest, GoesOnToTheMatchSceneWithTheSaveManagerKeptAndTheAdsStarted) {
+TEST_F(StartupSceneTest, GoesOnToTheMenuWithTheSaveManagerKeptAndTheAdsStarted) {
     testing_support::TestWorld w;
     AssetStore& store = w.engine.Module<AssetStore>();
     store.SetRoot(kAssets);
@@ -47,13 +48,18 @@ TEST_F(StartupSceneTest, GoesOnToTheMatchSceneWithTheSaveManagerKeptAndTheAdsSta
     game::SaveManager* save = game::SaveManager::instance.Get();
     ASSERT_NE(save, nullptr) << "created with the start-up scene";
     EXPECT_EQ(game::SettingsManager::instance.Get(), nullptr);
-    EXPECT_EQ(StoredOnDisk("SaveData"), R"({"gamesPlayed":0,"lastUnlockedLevel":0,"musicOn":true,"soundOn":true})");
+    EXPECT_EQ(StoredOnDisk("SaveData"),
+              R"({"gamesPlayed":0,"lastUnlockedLevel":0,"musicOn":true,"soundOn":true})");
 
     w.Step();  // the initializer's start hook: the ads, then build index 1 at the end of the frame
     EXPECT_EQ(ads->Count("Initialize()"), 1);
+    EXPECT_EQ(scenes.ActiveName(), "MainMenu");
     EXPECT_EQ(scenes.ActiveName(), scenes.BuildList()[1]);
     EXPECT_EQ(game::SaveManager::instance.Get(), save) << "kept across the load";
     EXPECT_EQ(game::AdsManager::instance.Get(), nullptr) << "its object went with the start-up scene";
+
+    ASSERT_TRUE(scenes.LoadNow(game::LevelSelection::kMatchScene));
+    EXPECT_EQ(game::SaveManager::instance.Get(), save) << "kept across the next load too";
     ASSERT_NE(game::SettingsManager::instance.Get(), nullptr);
 
     save->saveData.soundOn = false;
