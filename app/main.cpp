@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DataStore.h"
+#include "app/EngineSetup.h"
 #include "app/ExitCodes.h"
 #include "app/HeadlessRunner.h"
 #include "app/WindowRunner.h"
@@ -32,6 +33,9 @@ int Check(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything reads the environment or the data folder (the checker runs no engine of
+    // its own making).
+    engine::ProductIdentity::Install(app::Identity());
     app::CommandLine command;
     std::string error;
     if (!app::ParseCommandLine(argc, argv, command, error)) {
@@ -39,9 +43,9 @@ int main(int argc, char** argv) {
         app::PrintUsage(std::cerr);
         return app::kExitBadCommandLine;
     }
+    // Read by everything that finds the data folder.
     if (!command.dataDir.empty())
-        setenv("TOLLKEEP_DATA_DIR", command.dataDir.c_str(),
-               1);  // read by everything that finds the data folder
+        setenv((app::Identity().envPrefix + "DATA_DIR").c_str(), command.dataDir.c_str(), 1);
     int result = app::kExitOk;
     switch (command.mode) {
         case app::CommandLine::Mode::Help: app::PrintUsage(std::cout); return app::kExitOk;
