@@ -9,7 +9,6 @@
 #include "game/match/Level.h"
 #include "game/match/ShopManager.h"
 #include "game/match/SpawnManager.h"
-#include "platform/assets/Assets.h"
 #include "platform/core/Core.h"
 
 namespace app {
@@ -27,6 +26,9 @@ MatchSession::MatchSession(Engine& engine) : m_engine(engine) {
         }
         m_coins = balance;
     });
+    m_sceneHandler = m_engine.GetScenes().sceneLoaded.Add([this](const std::string& name) {
+        if (name == game::LevelSelection::kMatchScene) Attach();
+    });
 }
 
 MatchSession::~MatchSession() {
@@ -34,35 +36,20 @@ MatchSession::~MatchSession() {
     m_engine.GetScenes().sceneLoaded.Remove(m_sceneHandler);
 }
 
-bool MatchSession::Start(std::string& error) {
-    AssetStore& store = m_engine.Module<AssetStore>();
-    if (!store.InstallScenes() || m_engine.GetScenes().BuildList().empty()) {
-        error = "the scene list (build.json) cannot be read";
-        return false;
-    }
-    game::Level* level = store.Load<game::Level>(kMatchLevel);
-    if (!level) {
-        error = std::string("the level '") + kMatchLevel + "' cannot be loaded";
-        return false;
-    }
-    game::LevelSelection::loadedLevel = level;
-    // The start-up scene goes on to the match scene by itself; follow the match once it is there.
-    m_sceneHandler = m_engine.GetScenes().sceneLoaded.Add([this, level](const std::string& scene) {
-        if (scene == kMatchScene) Follow(level->level);
-    });
-    const std::string startup = m_engine.GetScenes().BuildList().front();
-    if (!m_engine.GetScenes().LoadNow(startup)) {
-        error = "the start-up scene '" + startup + "' cannot be loaded";
-        return false;
-    }
-    return true;
-}
+void MatchSession::Attach() {
+    m_started = true;
+    m_startFrame = m_engine.GetTime().FrameCount();
+    // A restarted match is followed afresh; the journal keeps what came before.
+    m_startingCoins = -1;
+    m_coins = m_kills = m_coinsEarned = m_removedAtLoss = m_totalEnemies = m_waveCount = 0;
+    m_wavesStarted = m_wavesCleared = m_peakEnemies = 0;
+    m_peakFrame = m_endFrame = 0;
+    m_endTime = 0;
+    const game::Level* level = game::LevelSelection::loadedLevel.Get();
+    Note("scene loaded: " + std::string(game::LevelSelection::kMatchScene) + ", level " +
+         (level ? std::to_string(level->level) : std::string("none")));
 
-void MatchSession::Follow(int levelNumber) {
-    Note("scene loaded: " + std::string(kMatchScene) + ", level " + std::to_string(levelNumber));
-
-    // The scene's creation hooks have run: the singletons are there, no start hook has run yet,
-    // so these listeners come before every enemy's.
+    // No start hook has run yet, so these listeners come before every enemy's.
     if (game::SpawnManager* spawner = game::SpawnManager::instance.Get()) {
         spawner->onWaveStarted.AddListener([this] {
             ++m_wavesStarted;
@@ -84,6 +71,7 @@ void MatchSession::Follow(int levelNumber) {
 }
 
 bool MatchSession::Ended() const {
+    if (!m_started) return false;
     const game::GameController* controller = game::GameController::instance.Get();
     return m_endFrame > 0 || (controller && controller->HasMatchEnded());
 }
@@ -120,6 +108,10 @@ void MatchSession::Note(const std::string& what) {
 }
 
 void MatchSession::PrintSummary(std::ostream& out) const {
+    if (!m_started) {
+        out << "result: none (the run stopped before the match scene was loaded)\n";
+        return;
+    }
     const game::GameController* controller = game::GameController::instance.Get();
     const int total = m_totalEnemies;
     const int waves = m_waveCount;

@@ -1,5 +1,6 @@
 // The shipped start-up scene: first in the build list, it keeps the save manager, starts the ad
-// manager and goes on to the scene at build index 1, whose settings manager finds the save.
+// manager and goes on to the menu at build index 1; the match scene's settings manager then
+// finds the save.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,7 +34,7 @@ protected:
     sdk::ScopedAnalytics scopedAnalytics{std::make_shared<RecordingAnalytics>()};
 };
 
-TEST_F(StartupSceneTest, GoesOnToTheMatchSceneWithTheSaveManagerKeptAndTheAdsStarted) {
+TEST_F(StartupSceneTest, GoesOnToTheMenuWithTheSaveManagerKeptAndTheAdsStarted) {
     testing_support::TestWorld w;
     AssetStore& store = w.engine.Module<AssetStore>();
     store.SetRoot(kAssets);
@@ -52,9 +53,13 @@ TEST_F(StartupSceneTest, GoesOnToTheMatchSceneWithTheSaveManagerKeptAndTheAdsSta
 
     w.Step();  // the initializer's start hook: the ads, then build index 1 at the end of the frame
     EXPECT_EQ(ads->Count("Initialize()"), 1);
+    EXPECT_EQ(scenes.ActiveName(), "MainMenu");
     EXPECT_EQ(scenes.ActiveName(), scenes.BuildList()[1]);
     EXPECT_EQ(game::SaveManager::instance.Get(), save) << "kept across the load";
     EXPECT_EQ(game::AdsManager::instance.Get(), nullptr) << "its object went with the start-up scene";
+
+    ASSERT_TRUE(scenes.LoadNow(game::LevelSelection::kMatchScene));
+    EXPECT_EQ(game::SaveManager::instance.Get(), save) << "kept across the next load too";
     ASSERT_NE(game::SettingsManager::instance.Get(), nullptr);
 
     save->saveData.soundOn = false;
