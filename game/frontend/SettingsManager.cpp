@@ -15,8 +15,12 @@ void SettingsManager::Describe(engine::TypeBuilder<SettingsManager>& t) {
 
 void SettingsManager::OnCreate() { instance = this; }
 
-void SettingsManager::LoadSettings() {
-    // No save record to read the switches from yet: nothing to apply, nothing loaded.
-}
+void SettingsManager::LoadSettings() { onSettingsLoaded.Invoke(); }
+void SettingsManager::ToggleMusic() {}
+void SettingsManager::ToggleSound() {}
+void SettingsManager::OnDestroy() {}
+SaveData* SettingsManager::Record() { return nullptr; }
+void SettingsManager::ApplyMusic(bool) {}
+void SettingsManager::ApplySound(bool) {}
 
 }  // namespace game
