@@ -9,7 +9,6 @@
 #include "game/match/Level.h"
 #include "game/match/ShopManager.h"
 #include "game/match/SpawnManager.h"
-#include "platform/assets/Assets.h"
 #include "platform/core/Core.h"
 
 namespace app {
@@ -27,30 +26,30 @@ MatchSession::MatchSession(Engine& engine) : m_engine(engine) {
         }
         m_coins = balance;
     });
+    m_sceneHandler = m_engine.GetScenes().sceneLoaded.Add([this](const std::string& name) {
+        if (name == game::LevelSelection::kMatchScene) Attach();
+    });
 }
 
-MatchSession::~MatchSession() { game::ShopManager::OnCoinsChange.Remove(m_coinsHandler); }
+MatchSession::~MatchSession() {
+    game::ShopManager::OnCoinsChange.Remove(m_coinsHandler);
+    m_engine.GetScenes().sceneLoaded.Remove(m_sceneHandler);
+}
 
-bool MatchSession::Start(std::string& error) {
-    AssetStore& store = m_engine.Module<AssetStore>();
-    if (!store.InstallScenes()) {
-        error = "the scene list (build.json) cannot be read";
-        return false;
-    }
-    game::Level* level = store.Load<game::Level>(kMatchLevel);
-    if (!level) {
-        error = std::string("the level '") + kMatchLevel + "' cannot be loaded";
-        return false;
-    }
-    game::LevelSelection::loadedLevel = level;
-    if (!m_engine.GetScenes().LoadNow(kMatchScene)) {
-        error = std::string("the match scene '") + kMatchScene + "' cannot be loaded";
-        return false;
-    }
-    Note("scene loaded: " + std::string(kMatchScene) + ", level " + std::to_string(level->level));
+void MatchSession::Attach() {
+    m_started = true;
+    m_startFrame = m_engine.GetTime().FrameCount();
+    // A restarted match is followed afresh; the journal keeps what came before.
+    m_startingCoins = -1;
+    m_coins = m_kills = m_coinsEarned = m_removedAtLoss = m_totalEnemies = m_waveCount = 0;
+    m_wavesStarted = m_wavesCleared = m_peakEnemies = 0;
+    m_peakFrame = m_endFrame = 0;
+    m_endTime = 0;
+    const game::Level* level = game::LevelSelection::loadedLevel.Get();
+    Note("scene loaded: " + std::string(game::LevelSelection::kMatchScene) + ", level " +
+         (level ? std::to_string(level->level) : std::string("none")));
 
-    // The scene's creation hooks have run: the singletons are there, no start hook has run yet,
-    // so these listeners come before every enemy's.
+    // No start hook has run yet, so these listeners come before every enemy's.
     if (game::SpawnManager* spawner = game::SpawnManager::instance.Get()) {
         spawner->onWaveStarted.AddListener([this] {
             ++m_wavesStarted;
@@ -69,10 +68,10 @@ bool MatchSession::Start(std::string& error) {
             Note("the keep has fallen; " + std::to_string(m_removedAtLoss) + " enemies left on the field");
         });
     }
-    return true;
 }
 
 bool MatchSession::Ended() const {
+    if (!m_started) return false;
     const game::GameController* controller = game::GameController::instance.Get();
     return m_endFrame > 0 || (controller && controller->HasMatchEnded());
 }
@@ -109,6 +108,10 @@ void MatchSession::Note(const std::string& what) {
 }
 
 void MatchSession::PrintSummary(std::ostream& out) const {
+    if (!m_started) {
+        out << "result: none (the run stopped before the match scene was loaded)\n";
+        return;
+    }
     const game::GameController* controller = game::GameController::instance.Get();
     const int total = m_totalEnemies;
     const int waves = m_waveCount;

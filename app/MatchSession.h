@@ -1,6 +1,7 @@
 #pragma once
-// The match as the executables play it: choose the shipped level, load the match scene, follow
-// what happens (waves, kills, coins, health, the result) and print it.
+// The match as the executables see it: whenever the match scene is loaded (the menu loads it
+// with the picked level), follow what happens (waves, kills, coins, health, the result) and
+// print it. It never chooses the level.
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -13,9 +14,6 @@ class Engine;
 
 namespace app {
 
-inline constexpr const char* kMatchLevel = "levels/level1.json";
-inline constexpr const char* kMatchScene = "SampleScene";
-
 /// One played match, followed from outside the scene. Create it on the engine's thread after
 /// the engine; it must not outlive the engine.
 class MatchSession {
@@ -25,11 +23,10 @@ public:
     MatchSession(const MatchSession&) = delete;
     MatchSession& operator=(const MatchSession&) = delete;
 
-    /// Reads the build list, sets `LevelSelection.loadedLevel` to the shipped level and loads the
-    /// match scene now (its creation hooks run; its start hooks run in the next frame). False,
-    /// with the reason in `error`, when the level or the scene cannot be read.
-    bool Start(std::string& error);
-
+    /// Whether the match scene was loaded since this session began.
+    bool Started() const { return m_started; }
+    /// Frame counter of the frame that loaded the match scene (0 before).
+    std::uint64_t StartFrame() const { return m_startFrame; }
     /// True once the controller has run game over (won or lost).
     bool Ended() const;
     /// Frame counter of the frame in which the match ended (0 while it goes on).
@@ -48,11 +45,15 @@ public:
     void PrintSummary(std::ostream& out) const;
 
 private:
+    /// The match scene's creation hooks have run, its start hooks not yet: listen to it.
+    void Attach();
     void Note(const std::string& what);
 
     engine::Engine& m_engine;
     std::vector<std::string> m_journal;
     std::uint64_t m_coinsHandler = 0;
+    std::uint64_t m_sceneHandler = 0;
+    bool m_started = false;
     int m_startingCoins = -1;  // the first coin change is the level's starting credit
     int m_coins = 0;
     int m_kills = 0;  // rewards paid: every coin increase after the starting credit
@@ -63,6 +64,7 @@ private:
     int m_wavesStarted = 0;
     int m_wavesCleared = 0;
     int m_peakEnemies = 0;
+    std::uint64_t m_startFrame = 0;
     std::uint64_t m_peakFrame = 0;
     std::uint64_t m_endFrame = 0;
     float m_endTime = 0;

@@ -1,5 +1,6 @@
 #include "app/WindowRunner.h"
 
+#include <SDL2/SDL.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ExitCodes.h"
 #include "app/MatchSession.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/SdlAudioBackend.h"
@@ -62,6 +64,23 @@ private:
     Clock::time_point m_next{};
 };
 
+/// A click as the window system would deliver it: a press and a release of the left button at
+/// a screen point (pixels, origin bottom-left), in window coordinates (points, origin top-left).
+void PushClick(const engine::Window& window, engine::Vec2 at) {
+    const float sx = static_cast<float>(window.Width()) / static_cast<float>(window.PixelWidth());
+    const float sy = static_cast<float>(window.Height()) / static_cast<float>(window.PixelHeight());
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<Sint32>(at.x * sx);
+        e.button.y = static_cast<Sint32>((static_cast<float>(window.PixelHeight()) - at.y) * sy);
+        SDL_PushEvent(&e);
+    }
+}
+
 }  // namespace
 
 int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
@@ -72,20 +91,26 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     }
     // Offscreen with no frame count: play the match to its end, and a little more to show it.
     const bool untilEnd = o.offscreen && o.frames < 0;
-    if (o.frames < 0 && !o.screenshot.empty()) {
-        err << "tollkeep: --screenshot needs --frames N\n";
-        return 2;
-    }
     if (o.frames < 0 && !o.offscreen && !o.screenshotDir.empty()) {
-        err << "tollkeep: screenshots need --frames N in a window\n";
-        return 2;
+        err << "tollkeep: --screenshots needs --frames N in a window\n";
+        return kExitBadCommandLine;
     }
+    if (untilEnd && o.stayInMenu) {
+        err << "tollkeep: --menu and --level-selection need --frames N when drawing offscreen\n";
+        return kExitBadCommandLine;
+    }
+    MenuPath path = o.path;
+    if (o.stayInMenu)
+        path.level = 0;
+    else if (path.level == 0 && o.offscreen)
+        path.level = 1;
     if (!o.screenshotDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(o.screenshotDir, ec);
         if (ec) {
-            err << "tollkeep: cannot make the folder '" << o.screenshotDir << "': " << ec.message() << "\n";
-            return 1;
+            err << "tollkeep: --screenshots: cannot make the folder '" << o.screenshotDir
+                << "': " << ec.message() << "\n";
+            return kExitBadCommandLine;
         }
     }
 
@@ -101,12 +126,12 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     if (!window) {
         err << "tollkeep: cannot open a " << (o.offscreen ? "offscreen " : "") << "window: " << error << "\n"
             << "tollkeep: `tollkeep --headless` runs the game with no GPU\n";
-        return 1;
+        return kExitCannotStart;
     }
     std::unique_ptr<GlRenderer> gl = GlRenderer::Create(window->IsGles(), error);
     if (!gl) {
         err << "tollkeep: the renderer cannot start: " << error << "\n";
-        return 1;
+        return kExitCannotStart;
     }
     GlRenderer* glView = gl.get();
 
@@ -133,9 +158,11 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     int sceneChanges = 0;
     engine.GetScenes().sceneLoaded.Add([&](const std::string&) { ++sceneChanges; });
     MatchSession match(engine);
-    if (!match.Start(error)) {
+    const Window& shownWindow = *window;
+    MenuPilot pilot(engine, path, [&shownWindow](Vec2 at) { PushClick(shownWindow, at); });
+    if (!pilot.Start(error)) {
         err << "tollkeep: " << error << "\n";
-        return 1;
+        return kExitCannotStart;
     }
 
     std::vector<int> shotFrames;
@@ -143,7 +170,7 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
         for (int q = 1; q <= 4; ++q) shotFrames.push_back(std::max(1, o.frames * q / 4));
     // A match played to its end is shown at its start, at its busiest (most enemies alive; the
     // picture is taken again whenever that count grows) and after its end.
-    constexpr int kStartShotFrame = 150;
+    constexpr int kStartShotFrame = 150;  // after the match scene was loaded
     constexpr int kFramesAfterEnd = 120;
     const bool matchShots = untilEnd && !o.screenshotDir.empty();
     int shotPeak = 0;
@@ -185,15 +212,21 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
             vsyncWorks = window->SetSwapInterval(appliedVsync) && appliedVsync > 0;
         }
         engine.RunFrame();
+        pilot.AfterFrame();
         match.AfterFrame();
         ++frame;
+        if (const int code = pilot.ExitCode(); code != kExitOk) {
+            err << "tollkeep: " << pilot.Message() << "\n";
+            renderer.SetBackend(nullptr);
+            return code;
+        }
         if (match.PeakEnemies() > shotPeak) {
             shotPeak = match.PeakEnemies();
             busiestDrawCalls = renderer.LastStats().drawCalls;
             if (matchShots && shotPeak >= 4)
                 shotsOk = shoot(FramePath(o.screenshotDir, "busiest")) && shotsOk;
         }
-        if (matchShots && frame == kStartShotFrame)
+        if (matchShots && match.Started() && frame == static_cast<int>(match.StartFrame()) + kStartShotFrame)
             shotsOk = shoot(FramePath(o.screenshotDir, "start")) && shotsOk;
         if (matchShots && match.EndFrame() > 0 &&
             frame == static_cast<int>(match.EndFrame()) + kFramesAfterEnd / 2)
@@ -208,12 +241,13 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
         if (!o.offscreen && !vsyncWorks) pacer.Wait(time.TargetFrameRate());
     }
 
-    out << "Tollkeep " << (o.offscreen ? "offscreen" : "window") << " run (match)\n";
+    out << "Tollkeep " << (o.offscreen ? "offscreen" : "window") << " run ("
+        << (path.level > 0 ? "level " + std::to_string(path.level) : std::string("menu")) << ")\n";
     out << "video " << window->VideoDriver() << ", " << (window->IsGles() ? "OpenGL ES" : "OpenGL") << " "
         << window->GlDescription() << ", " << window->PixelWidth() << " x " << window->PixelHeight()
         << " pixels; audio " << audioDriver << "\n";
     for (const std::string& line : match.Journal()) out << "  " << line << "\n";
-    match.PrintSummary(out);
+    if (match.Started() || path.level > 0) match.PrintSummary(out);
     out << "frames: " << time.FrameCount() << ", physics steps: " << time.PhysicsStepCount()
         << ", scene loads: " << sceneChanges << ", active scene: " << engine.GetScenes().ActiveName() << "\n";
     for (const std::string& path : written) out << "screenshot: " << path << "\n";
@@ -237,7 +271,12 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
             << match.PeakFrame() << "), draw calls " << busiestDrawCalls << " then\n";
     }
     renderer.SetBackend(nullptr);  // GL objects go while the context is still there
-    return shotsOk ? 0 : 1;
+    if (!shotsOk) return kExitCannotStart;
+    if (untilEnd && !match.Ended()) {
+        err << "tollkeep: the match did not end within " << kMaxOffscreenFrames << " frames\n";
+        return kExitNoResult;
+    }
+    return kExitOk;
 }
 
 }  // namespace app

@@ -3,6 +3,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "app/MenuPilot.h"
+
 namespace app {
 
 struct WindowRunOptions {
@@ -17,11 +19,16 @@ struct WindowRunOptions {
                                 // frames; with no frame count (offscreen) the match's start,
                                 // busiest moment and end: start.png, busiest.png, end.png
     bool stats = false;         // print draw calls and timings at the end
+    MenuPath path;              // level 0: the player picks (offscreen: level 1, unless stayInMenu)
+    bool stayInMenu = false;    // --menu / --level-selection: pick no level
 };
 
-/// Plays the match in a window (or offscreen) with the GL renderer, SDL input and SDL audio, and
-/// prints what happened. Offscreen runs use a fixed frame time and the seed, so their frames
-/// and screenshots repeat. Returns the process's exit code.
+/// Starts the game in a window (or offscreen) with the GL renderer, SDL input and SDL audio: the
+/// start-up scene, then the menu. A window waits there for the player unless a level was asked
+/// for; an offscreen run presses the level's entry through the interface (level 1 by default)
+/// and plays the match to its end. Prints what happened. Offscreen runs use a fixed frame time
+/// and the seed, so their frames and screenshots repeat. Returns the process's exit code
+/// (ExitCodes.h).
 int RunWindowed(WindowRunOptions options, std::ostream& out, std::ostream& err);
 
 }  // namespace app

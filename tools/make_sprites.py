@@ -15,8 +15,8 @@ import struct
 import sys
 import zlib
 
-CELL = 32                # pixels per picture
-COLUMNS, ROWS = 4, 4     # atlas layout, top row first
+CELL = 32                # pixels per cell; a picture spans one or more cells
+COLUMNS, ROWS = 4, 7     # atlas layout, top row first
 SUPERSAMPLE = 4
 
 
@@ -108,6 +108,40 @@ def disc(u, v):
     return (1, 1, 1, clamp01((1 - r) * 3))
 
 
+def rounded_box(u, v, half, radius):
+    """Signed distance to a rounded square of half size `half` (negative inside)."""
+    qx, qy = abs(u) - half + radius, abs(v) - half + radius
+    outside = math.hypot(max(qx, 0), max(qy, 0))
+    return outside + min(max(qx, qy), 0) - radius
+
+
+def badge(face, rim, shine):
+    """A level entry's plate: a rounded square with a rim and a lighter upper half."""
+    def shade(u, v):
+        d = rounded_box(u, v, 0.94, 0.28)
+        if d > 0:
+            return (0, 0, 0, 0)
+        edge = clamp01(-d * 30)  # soft outer edge
+        if d > -0.11:
+            return (*rim[:3], edge)
+        c = mix(face, shine, clamp01((v + 0.1) * 1.4) * 0.55)
+        return (c[0], c[1], c[2], 1)
+    return shade
+
+
+def padlock(u, v):
+    plate = badge((0.30, 0.33, 0.40, 1), (0.16, 0.18, 0.22, 1), (0.42, 0.45, 0.52, 1))(u, v)
+    metal = (0.80, 0.82, 0.86, 1)
+    # The shackle: a ring above the body; the body: a rounded block with a keyhole.
+    ring = math.hypot(u, v - 0.12)
+    if v > 0.12 and 0.22 < ring < 0.36:
+        return metal
+    if rounded_box(u, v + 0.24, 0.38, 0.08) < 0 and abs(v + 0.24) < 0.30:
+        hole = math.hypot(u, v + 0.18) < 0.08 or (abs(u) < 0.035 and -0.40 < v < -0.18)
+        return (0.16, 0.18, 0.22, 1) if hole else metal
+    return plate
+
+
 def pause_icon(u, v):
     bar = 0.14 < abs(u) < 0.46 and abs(v) < 0.66
     return (1, 1, 1, 1) if bar else (0, 0, 0, 0)
@@ -176,7 +210,7 @@ def star_gold(u, v):
     return (min(1, face[0] + shine), min(1, face[1] + shine), min(1, face[2] + shine), 1)
 
 
-# (name, column, row, shade, pivot)
+# (name, column, row, shade, pivot[, cells spanned in each direction])
 PICTURES = [
     ("muzzle_0", 0, 0, muzzle(0), (0.5, 0.5)),
     ("muzzle_1", 1, 0, muzzle(1), (0.5, 0.5)),
@@ -186,28 +220,36 @@ PICTURES = [
     ("wave_flag", 1, 1, flag, (0.5, 0.5)),
     ("fast_forward", 2, 1, fast_forward, (0.5, 0.5)),
     ("star", 3, 1, star, (0.5, 0.5)),
-    ("pause", 0, 2, pause_icon, (0.5, 0.5)),
-    ("gear", 1, 2, gear, (0.5, 0.5)),
-    ("music_on", 2, 2, music_on, (0.5, 0.5)),
-    ("music_off", 3, 2, music_off, (0.5, 0.5)),
-    ("sound_on", 0, 3, sound_on, (0.5, 0.5)),
-    ("sound_off", 1, 3, sound_off, (0.5, 0.5)),
-    ("star_gold", 2, 3, star_gold, (0.5, 0.5)),
+    ("level_open", 0, 2, badge((0.16, 0.52, 0.40, 1), (0.06, 0.22, 0.17, 1), (0.36, 0.74, 0.56, 1)), (0.5, 0.5), 2),
+    ("level_locked", 2, 2, padlock, (0.5, 0.5), 2),
+    ("pause", 0, 4, pause_icon, (0.5, 0.5)),
+    ("gear", 1, 4, gear, (0.5, 0.5)),
+    ("star_gold", 2, 4, star_gold, (0.5, 0.5), 2),
+    ("music_on", 0, 5, music_on, (0.5, 0.5)),
+    ("music_off", 1, 5, music_off, (0.5, 0.5)),
+    ("sound_on", 0, 6, sound_on, (0.5, 0.5)),
+    ("sound_off", 1, 6, sound_off, (0.5, 0.5)),
 ]
+
+
+def span(picture):
+    return picture[5] if len(picture) > 5 else 1
 
 
 def render():
     width, height = COLUMNS * CELL, ROWS * CELL
     pixels = bytearray(width * height * 4)
     n = SUPERSAMPLE
-    for _, col, row, shade, _ in PICTURES:
-        for py in range(CELL):
-            for px in range(CELL):
+    for picture in PICTURES:
+        _, col, row, shade, _ = picture[:5]
+        size = CELL * span(picture)
+        for py in range(size):
+            for px in range(size):
                 acc = [0.0, 0.0, 0.0, 0.0]
                 for sy in range(n):
                     for sx in range(n):
-                        u = ((px + (sx + 0.5) / n) / CELL) * 2 - 1
-                        v = 1 - ((py + (sy + 0.5) / n) / CELL) * 2
+                        u = ((px + (sx + 0.5) / n) / size) * 2 - 1
+                        v = 1 - ((py + (sy + 0.5) / n) / size) * 2
                         r, g, b, a = shade(u, v)
                         # Premultiply while averaging so that clear samples do not darken edges.
                         acc[0] += r * a
@@ -242,9 +284,11 @@ def main():
     os.makedirs(out, exist_ok=True)
     width, height, pixels = render()
     write_png(os.path.join(out, "atlas.png"), width, height, pixels)
-    for name, col, row, _, pivot in PICTURES:
+    for picture in PICTURES:
+        name, col, row, _, pivot = picture[:5]
+        cells = span(picture)
         # Sprite rectangles count rows from the bottom of the texture.
-        rect = {"x": col * CELL, "y": (ROWS - 1 - row) * CELL, "width": CELL, "height": CELL}
+        rect = {"x": col * CELL, "y": (ROWS - row - cells) * CELL, "width": CELL * cells, "height": CELL * cells}
         asset = {"asset": "Sprite", "name": name,
                  "fields": {"texture": {"asset": "sprites/atlas.png"}, "rect": rect,
                             "pivot": list(pivot), "pixelsPerUnit": 64}}

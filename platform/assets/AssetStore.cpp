@@ -20,6 +20,11 @@ std::vector<AssetStore::SceneRule>& Rules() {
     return rules;
 }
 
+std::vector<AssetStore::BuildListRule>& BuildRules() {
+    static std::vector<AssetStore::BuildListRule> rules;
+    return rules;
+}
+
 bool ParseJson(const std::string& text, Json& out, std::string& error) {
     try {
         out = Json::parse(text);
@@ -59,6 +64,8 @@ void AssetStore::RegisterFileLoader(const std::string& extension, FileLoader loa
 }
 
 void AssetStore::RegisterSceneRule(SceneRule rule) { Rules().push_back(std::move(rule)); }
+void AssetStore::RegisterBuildListRule(BuildListRule rule) { BuildRules().push_back(std::move(rule)); }
+const std::vector<AssetStore::BuildListRule>& AssetStore::BuildListRules() { return BuildRules(); }
 const std::vector<AssetStore::SceneRule>& AssetStore::SceneRules() { return Rules(); }
 
 std::string AssetStore::NormalizePath(std::string_view path) {

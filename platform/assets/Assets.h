@@ -87,6 +87,10 @@ public:
                                          CheckReport& report)>;
     static void RegisterSceneRule(SceneRule rule);
     static const std::vector<SceneRule>& SceneRules();
+    /// A rule over the build's scene list (build.json), given its names in order.
+    using BuildListRule = std::function<void(const std::vector<std::string>& scenes, CheckReport& report)>;
+    static void RegisterBuildListRule(BuildListRule rule);
+    static const std::vector<BuildListRule>& BuildListRules();
 
     /// Normalises a relative asset path; empty when it is absolute or leaves the root.
     static std::string NormalizePath(std::string_view path);

@@ -105,9 +105,16 @@ std::vector<CheckFinding> CheckAssets(const std::filesystem::path& dir) {
                 report.Add({file, "", "scenes", "expected a list of scene names"});
                 continue;
             }
+            std::vector<std::string> names;
             for (const Json& n : scenes) {
                 if (!n.is_string() || !std::filesystem::exists(dir / ("scenes/" + n.get<std::string>() + ".json"), ec))
                     report.Add({file, "", "scenes", "no scene file for " + n.dump()});
+                else
+                    names.push_back(n.get<std::string>());
+            }
+            for (const auto& rule : AssetStore::BuildListRules()) {
+                report.SetLocation(file, "");
+                rule(names, report);
             }
         } else {
             report.Add({file, "", "", "not a data asset, template, scene or build list"});

@@ -1,5 +1,6 @@
 # Plays the match headless twice with the same seed and fails unless both print the same text,
-# and unless the match was played from its scene to a result.
+# and unless the match was reached through the start-up scene and the menu (three scene loads)
+# and played to a result.
 foreach(run 1 2)
   execute_process(COMMAND ${EXE} --headless --seed 7
                   OUTPUT_VARIABLE out${run} RESULT_VARIABLE rc${run})
@@ -10,8 +11,8 @@ endforeach()
 if(NOT out1 STREQUAL out2)
   message(FATAL_ERROR "headless runs differ:\n${out1}\n---\n${out2}")
 endif()
-if(NOT out1 MATCHES "scene loads: 1, active scene: SampleScene")
-  message(FATAL_ERROR "headless run did not play the match scene:\n${out1}")
+if(NOT out1 MATCHES "scene loads: 3, active scene: SampleScene" OR NOT out1 MATCHES "scene loaded: SampleScene, level 1")
+  message(FATAL_ERROR "headless run did not reach the match scene through the menu:\n${out1}")
 endif()
 if(NOT out1 MATCHES "result: (win|loss)")
   message(FATAL_ERROR "headless match ended without a result:\n${out1}")

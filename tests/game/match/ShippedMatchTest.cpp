@@ -1,4 +1,5 @@
-// The shipped level played headless from the match scene to its end, with no input.
+// The shipped level played headless as a player reaches it: the start-up scene, the menu, a
+// press on the play button and one on level 1's entry; then the match to its end, with no input.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +16,10 @@
 #include "game/match/SpawnManager.h"
 #include "platform/anim/Anim.h"
 #include "platform/assets/Assets.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/sdk/Sdk.h"
+#include "platform/ui/Ui.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -46,6 +50,38 @@ struct Outcome {
     int warnings = 0;
 };
 
+/// Frames until `done` holds, at most `limit`; whether it came.
+template <class F>
+bool StepUntil(testing_support::TestWorld& w, F done, int limit = 600) {
+    for (int i = 0; i < limit && !done(); ++i) w.Step();
+    return done();
+}
+
+/// Presses and releases the mouse on an element of the interface, through the input module.
+bool ClickOn(testing_support::TestWorld& w, const SceneObject* element) {
+    const auto box = element ? UiSystem::Of(w.engine).ScreenRect(*element) : std::nullopt;
+    if (!box) return false;
+    Input::Of(w.engine).Scripted().SetMousePosition(box->Center()).ClickMouse();
+    return true;
+}
+
+/// From the start-up scene through the menu into the match scene with level 1.
+bool ReachTheMatchThroughTheMenu(testing_support::TestWorld& w) {
+    Scenes& scenes = w.engine.GetScenes();
+    if (!w.engine.Module<AssetStore>().InstallScenes() || scenes.BuildList().empty() ||
+        !scenes.LoadNow(scenes.BuildList().front()))
+        return false;
+    if (!StepUntil(w, [&] { return scenes.ActiveName() == "MainMenu"; })) return false;
+    w.Step();  // the menu's start hooks show the entries
+    const SceneObject* levels = w.World().Find("Levels");
+    const auto& entries = levels ? levels->GetTransform().Children() : std::vector<Transform*>{};
+    if (entries.empty() || !ClickOn(w, w.World().Find("Play Button"))) return false;
+    const UiButton* entry = entries.front()->Owner().GetComponent<UiButton>();
+    if (!entry || !StepUntil(w, [&] { return entry->IsUsable(); })) return false;
+    if (!ClickOn(w, &entry->Owner())) return false;
+    return StepUntil(w, [&] { return scenes.ActiveName() == "SampleScene"; });
+}
+
 bool Near(Vec3 p, float x, float z) { return std::fabs(p.x - x) < 0.5f && std::fabs(p.z - z) < 0.5f; }
 
 /// Loads the match scene with the shipped level and plays it until game over (or the cap).
@@ -60,14 +96,12 @@ void Play(Outcome& out) {
     });
     {
         testing_support::TestWorld w(1.0f / 60.0f, 7);
-        AssetStore& store = w.engine.Module<AssetStore>();
-        store.SetRoot(kAssets);
-        game::Level* level = store.InstallScenes() ? store.Load<game::Level>("levels/level1.json") : nullptr;
-        game::LevelSelection::loadedLevel = level;
+        w.engine.Module<AssetStore>().SetRoot(kAssets);
         game::SpawnManager* spawner = nullptr;
         game::GameController* controller = nullptr;
         SceneObject* gate = nullptr;
-        if (level && w.engine.GetScenes().LoadNow("SampleScene")) {
+        if (ReachTheMatchThroughTheMenu(w) && game::LevelSelection::loadedLevel &&
+            game::LevelSelection::loadedLevel->level == 1) {
             spawner = game::SpawnManager::instance.Get();
             controller = game::GameController::instance.Get();
             gate = w.World().Find("Toll Gate");
@@ -117,10 +151,12 @@ Outcome ShippedMatch::outcome;
 TEST_F(ShippedMatch, PlaysToAResultWithNoInputAndNoErrors) {
     ASSERT_TRUE(outcome.played) << "the shipped level or the match scene did not load";
     ASSERT_TRUE(outcome.ended) << "still playing after " << outcome.frames << " frames";
-    // The result went out once, after the start event, with the level's number.
-    ASSERT_EQ(outcome.analyticsRecords.size(), 2u);
-    EXPECT_EQ(outcome.analyticsCalls[0], "ProgressionEvent(start, 1)");
-    const RecordingAnalytics::Record& result = outcome.analyticsRecords[1];
+    // The menu started the SDK; the result went out once, after the start event, with the
+    // level's number.
+    ASSERT_EQ(outcome.analyticsRecords.size(), 3u);
+    EXPECT_EQ(outcome.analyticsCalls[0], "Initialize()");
+    EXPECT_EQ(outcome.analyticsCalls[1], "ProgressionEvent(start, 1)");
+    const RecordingAnalytics::Record& result = outcome.analyticsRecords[2];
     EXPECT_EQ(result.level, "1");
     EXPECT_EQ(result.status, outcome.health > 0 ? ProgressionStatus::Complete : ProgressionStatus::Fail);
     EXPECT_EQ(outcome.errors, 0);
