@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "game/ads/AdsManager.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/frontend/AudioFunctions.h"
 #include "game/frontend/LevelSelection.h"
+#include "game/frontend/SaveManager.h"
 #include "game/match/GameController.h"
 #include "game/match/MatchGUIController.h"
 #include "game/match/SpawnManager.h"
@@ -74,8 +76,11 @@ void GameLoop::RequestInterstitial() {
         ->WaitForSeconds(kAdDelaySeconds, false)
         ->Append([self] {
             if (!self) return;
-            // Filled in with the ad manager.
-            self->OnInterstitialComplete(false);
+            AdsManager::ShowInterstitial(
+                [self](bool didShowInterstitial) {
+                    if (GameLoop* loop = self.Get()) loop->OnInterstitialComplete(didShowInterstitial);
+                },
+                false);
         })
         ->Run();
 }
@@ -93,14 +98,24 @@ void GameLoop::ShowWin() {
                                        camera ? camera->GetTransform().Position() : engine::Vec3::Zero());
     CalculateLevelScore();
     if (MatchGUIController* hud = MatchGUIController::instance.Get()) hud->ToggleVictoryPanel(true);
-    if (const Level* level = LevelSelection::loadedLevel.Get()) SaveUnlockedLevel(level->level);
+    SaveUnlockedLevel();
     const GameController* controller = GameController::instance.Get();
     engine::sdk::Analytics().ProgressionEvent(engine::ProgressionStatus::Complete, LoadedLevelText(),
                                               controller ? controller->currentHealth : 0);
 }
 
-void GameLoop::SaveUnlockedLevel(std::int32_t level) {
-    (void)level;  // Filled in with the save record.
+void GameLoop::SaveUnlockedLevel() {
+    SaveManager* save = SaveManager::instance.Get();
+    const Level* level = LevelSelection::loadedLevel.Get();
+    if (!save || !level) {
+        engine::log::Warning(std::string("GameLoop: no ") + (save ? "loaded level" : "save manager") +
+                             "; the won level is not saved");
+        return;
+    }
+    // A replayed level leaves the record as it is.
+    if (save->saveData.lastUnlockedLevel >= level->level) return;
+    save->saveData.lastUnlockedLevel = level->level;
+    save->Save();
 }
 
 void GameLoop::OnInterstitialComplete(bool /*didShowInterstitial*/) {

@@ -63,7 +63,7 @@ private:
     void RequestInterstitial();
     void ShowLoss();
     void ShowWin();
-    static void SaveUnlockedLevel(std::int32_t level);
+    static void SaveUnlockedLevel();
 };
 
 }  // namespace game

@@ -4,11 +4,13 @@
 
 #include "game/frontend/AudioFunctions.h"
 #include "game/frontend/LevelSelection.h"
+#include "game/frontend/SaveManager.h"
 #include "game/frontend/SettingsManager.h"
 #include "game/match/GameController.h"
 #include "game/match/MatchOrder.h"
 #include "game/match/SpawnManager.h"
 #include "platform/anim/Anim.h"
+#include "platform/json/Json.h"
 #include "platform/render/Camera.h"
 
 namespace game {
@@ -31,12 +33,6 @@ template <class T>
 engine::AnimationStateMachine* AnimatorOf(const engine::Ref<T>& holder) {
     T* object = holder.Get();
     return object ? object->template GetComponent<engine::AnimationStateMachine>() : nullptr;
-}
-
-// Until level selection offers it: whether the loaded level has a live next level.
-bool NextLevelExists() {
-    const Level* level = LevelSelection::loadedLevel.Get();
-    return level && level->nextLevel;
 }
 
 }  // namespace
@@ -142,7 +138,7 @@ void MatchGUIController::ToggleVictoryPanel(bool on) {
     } else if (engine::AnimationStateMachine* animator = AnimatorOf(victoryPanel)) {
         animator->SetTrigger("Close");
     }
-    if (!NextLevelExists()) SetUsable(nextLevel, false);
+    if (!LevelSelection::NextLevelExists()) SetUsable(nextLevel, false);
 }
 
 void MatchGUIController::ToggleDefeatPanel(bool /*on*/) {
@@ -154,7 +150,7 @@ void MatchGUIController::ToggleGameOverButtons(bool on) {
     for (const engine::Ref<engine::UiButton>* button :
          {&victoryRestart, &victoryQuit, &defeatRestart, &defeatQuit, &nextLevel})
         SetUsable(*button, on);
-    if (!NextLevelExists()) SetUsable(nextLevel, false);
+    if (!LevelSelection::NextLevelExists()) SetUsable(nextLevel, false);
 }
 
 void MatchGUIController::OnWaveCleared_Actions() {
@@ -177,8 +173,25 @@ void MatchGUIController::ShowWaveCleared() {
     if (engine::AnimationStateMachine* animator = AnimatorOf(waveCleared)) animator->SetTrigger("Show");
 }
 
+namespace {
+
+/// The save manager, or null after one warning: the audio buttons have nothing to show or switch.
+SaveManager* SaveManagerOrWarn() {
+    SaveManager* save = SaveManager::instance.Get();
+    if (!save) engine::log::Warning("MatchGuiController: no save manager; the audio buttons do nothing");
+    return save;
+}
+
+}  // namespace
+
 void MatchGUIController::UpdateAudioButtons() {
-    // Filled in with the save record.
+    const SaveManager* save = SaveManagerOrWarn();
+    if (!save) return;
+    const SaveData& data = save->saveData;
+    if (musicButton) musicButton->SetSprite(data.musicOn ? musicButtonOn.Get() : musicButtonOff.Get());
+    if (soundButton) soundButton->SetSprite(data.soundOn ? soundButtonOn.Get() : soundButtonOff.Get());
+    engine::log::Warning("MatchGuiController loaded depending on the following settings " +
+                         engine::ToJson(data));
 }
 
 void MatchGUIController::ToggleTimeForward() {
@@ -215,7 +228,7 @@ void MatchGUIController::LoadLevel(std::string levelName) { StartLoading(levelNa
 void MatchGUIController::RestartLevel() { StartLoading(engine::Engine::Get().GetScenes().ActiveName()); }
 
 void MatchGUIController::LoadNextLevel() {
-    if (IsLoading() || !NextLevelExists()) return;
+    if (IsLoading() || !LevelSelection::NextLevelExists()) return;
     LevelSelection::loadedLevel = LevelSelection::loadedLevel->nextLevel;
     StartLoading(engine::Engine::Get().GetScenes().ActiveName());
 }
