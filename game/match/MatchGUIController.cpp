@@ -35,6 +35,39 @@ engine::AnimationStateMachine* AnimatorOf(const engine::Ref<T>& holder) {
     return object ? object->template GetComponent<engine::AnimationStateMachine>() : nullptr;
 }
 
+// The state machine on `holder` must play a controller with parameter `name` of `kind`.
+template <class T>
+void CheckAnimated(const engine::Ref<T>& holder, const char* field, const char* name,
+                   engine::AnimationParameterKind kind, engine::CheckReport& report) {
+    const std::string where = std::string("MatchGUIController.") + field;
+    if (!holder) return report.Add(where, "is not set");
+    const engine::AnimationStateMachine* animator = AnimatorOf(holder);
+    const engine::AnimationController* controller = animator ? animator->controller.Get() : nullptr;
+    if (!controller) return report.Add(where, "needs an animation state machine with a controller");
+    const int index = controller->FindParameter(name);
+    if (index < 0 || controller->parameters[static_cast<std::size_t>(index)].kind != kind)
+        report.Add(where, std::string("the controller needs the ") +
+                              (kind == engine::AnimationParameterKind::Bool ? "boolean" : "trigger") + " \"" +
+                              name + "\"");
+}
+
+void CheckHud(const MatchGUIController& hud, engine::CheckReport& report) {
+    using Kind = engine::AnimationParameterKind;
+    CheckAnimated(hud.timeForwardButton, "timeForwardButton", "Active", Kind::Bool, report);
+    CheckAnimated(hud.waveCleared, "waveCleared", "Show", Kind::Trigger, report);
+    CheckAnimated(hud.victoryPanel, "victoryPanel", "Close", Kind::Trigger, report);
+    if (hud.stars.size() < 3)
+        report.Add("MatchGUIController.stars", "needs three images, one per star; has " + std::to_string(hud.stars.size()));
+    for (std::size_t i = 0; i < hud.stars.size(); ++i)
+        if (!hud.stars[i]) report.Add("MatchGUIController.stars[" + std::to_string(i) + "]", "is not set");
+    // Game over shows the note before it hides the HUD's direct children.
+    const engine::SceneObject* note = hud.adLoadingTXT.Get();
+    const engine::Transform* parent = note ? note->GetTransform().Parent() : nullptr;
+    if (parent && parent == &hud.GetTransform())
+        report.Add("MatchGUIController.adLoadingTXT",
+                   "must not be a direct child of the HUD's root, which game over hides after showing the note");
+}
+
 }  // namespace
 
 void MatchGUIController::Describe(engine::TypeBuilder<MatchGUIController>& t) {
@@ -86,6 +119,7 @@ void MatchGUIController::Describe(engine::TypeBuilder<MatchGUIController>& t) {
         .Operation("RestartLevel", &MatchGUIController::RestartLevel)
         .Operation("LoadNextLevel", &MatchGUIController::LoadNextLevel)
         .ExecutionOrder(order::kMatchGUIController);
+    t.Check(CheckHud);
 }
 
 void MatchGUIController::OnCreate() { instance = this; }
