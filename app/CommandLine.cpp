@@ -129,7 +129,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& c, std::st
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool takesValue = arg == "--seed" || arg == "--frames" || arg == "--level" || arg == "--size" ||
-                                arg == "--screenshot" || arg == "--screenshots";
+                                arg == "--screenshot" || arg == "--screenshots" || arg == "--data-dir";
         if (takesValue && i + 1 >= argc) {
             error = std::string(arg) + ": needs a value";
             return false;
@@ -166,6 +166,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& c, std::st
             }
             (arg == "--screenshot" ? w.screenshot : w.screenshotDir) = std::string(value);
             windowOnly = true;
+        } else if (arg == "--data-dir") {
+            if (value.empty()) {
+                error = "--data-dir: needs a folder";
+                return false;
+            }
+            c.dataDir = std::string(value);
         } else if (arg == "--size") {
             if (!ReadSize(value, w.width, w.height, error)) return false;
             windowOnly = true;
@@ -191,8 +197,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& c, std::st
 void PrintUsage(std::ostream& out) {
     out << "usage: tollkeep [--offscreen] [--level N] [--unlock-all] [--menu | --level-selection]\n"
            "                [--frames N] [--seed S] [--screenshot FILE] [--screenshots DIR] [--stats]\n"
-           "                [--size WxH] [--fullscreen] [--gles]\n"
+           "                [--size WxH] [--fullscreen] [--gles] [--data-dir DIR]\n"
            "       tollkeep --headless [--level N] [--unlock-all] [--seed S] [--frames N] [--stats]\n"
+           "                [--data-dir DIR]\n"
            "       tollkeep check [DIR]   check every data file under DIR (default: the assets folder)\n"
            "The game starts as a player starts it: the start-up scene, then the menu. A window waits\n"
            "there for the player; headless and offscreen runs press the entry of the level asked for.\n"
@@ -211,6 +218,9 @@ void PrintUsage(std::ostream& out) {
            "  --size WxH          window size in points (default 1280x720; at most 3840x2160 pixels)\n"
            "  --fullscreen        start fullscreen (F11 or Alt+Enter toggles it)\n"
            "  --gles              ask for OpenGL ES 3.0 instead of OpenGL 3.3 core\n"
+           "  --data-dir DIR      keep the save and the other player data in DIR (headless and offscreen\n"
+           "                      runs otherwise keep them in memory; the game in a window uses the\n"
+           "                      player's data folder)\n"
            "exit codes:\n"
            "  0  the run ended as asked: the match ended (won or lost) or --frames ran out\n"
            "  1  the game could not start (data that does not load, no window or renderer)\n"

@@ -15,6 +15,7 @@ struct CommandLine {
     HeadlessOptions headless;
     WindowRunOptions window;
     std::string checkDir;  // "check [DIR]": empty for the assets folder
+    std::string dataDir;   // --data-dir: the folder of the save and the other player data
 };
 
 /// Reads the arguments (argv[0] is skipped). False, with a message that names the option and

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/ExitCodes.h"
+#include "app/EngineSetup.h"
 #include "app/MatchSession.h"
 #include "platform/core/Core.h"
 #include "platform/input/Input.h"
@@ -22,7 +23,9 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     config.fixedFrameTime = options.frameTime;
     config.seed = options.seed;
     config.headless = true;
+    config.identity = Identity();
     engine::Engine engine(config);
+    WireTapHook(engine);
     if (options.stats)
         engine::Renderer::Of(engine).SetBackend(std::make_unique<engine::NullRenderBackend>(true));
 

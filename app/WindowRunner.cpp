@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ExitCodes.h"
+#include "app/EngineSetup.h"
 #include "app/MatchSession.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/SdlAudioBackend.h"
@@ -139,7 +140,9 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     config.headless = false;
     config.seed = o.seed;
     config.fixedFrameTime = o.offscreen ? 1.0f / 60.0f : 0.0f;  // offscreen frames repeat exactly
+    config.identity = Identity();
     Engine engine(config);
+    WireTapHook(engine);
 
     auto sdlInput = std::make_unique<SdlInput>();
     SdlInput* input = sdlInput.get();

@@ -1,15 +1,19 @@
 // tollkeep: the game. In a window by default; `--offscreen` draws the same frames with no
 // display; `--headless` runs it with no window, GPU or sound. Every run starts at the start-up
 // scene and goes through the menu. The options and exit codes are in CommandLine.cpp.
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/DataStore.h"
+#include "app/EngineSetup.h"
 #include "app/ExitCodes.h"
 #include "app/HeadlessRunner.h"
 #include "app/WindowRunner.h"
 #include "platform/assets/Assets.h"
+#include "platform/render/Window.h"
 
 namespace {
 
@@ -29,6 +33,9 @@ int Check(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything reads the environment or the data folder (the checker runs no engine of
+    // its own making).
+    engine::ProductIdentity::Install(app::Identity());
     app::CommandLine command;
     std::string error;
     if (!app::ParseCommandLine(argc, argv, command, error)) {
@@ -36,12 +43,23 @@ int main(int argc, char** argv) {
         app::PrintUsage(std::cerr);
         return app::kExitBadCommandLine;
     }
+    // Read by everything that finds the data folder.
+    if (!command.dataDir.empty())
+        setenv((app::Identity().envPrefix + "DATA_DIR").c_str(), command.dataDir.c_str(), 1);
+    int result = app::kExitOk;
     switch (command.mode) {
         case app::CommandLine::Mode::Help: app::PrintUsage(std::cout); return app::kExitOk;
         case app::CommandLine::Mode::Check: return Check(command.checkDir);
         case app::CommandLine::Mode::Headless:
-            return app::RunHeadless(command.headless, std::cout, std::cerr);
-        case app::CommandLine::Mode::Window: break;
+            app::ChooseStore(false);
+            result = app::RunHeadless(command.headless, std::cout, std::cerr);
+            break;
+        case app::CommandLine::Mode::Window:
+            // With no display the window runner draws offscreen: an autoplay run as well.
+            app::ChooseStore(!command.window.offscreen && engine::Window::HasDisplay());
+            result = app::RunWindowed(command.window, std::cout, std::cerr);
+            break;
     }
-    return app::RunWindowed(command.window, std::cout, std::cerr);
+    app::FlushStoreOnQuit();
+    return result;
 }

@@ -1,5 +1,7 @@
 #include "game/ads/AdUnitsHolder.h"
 
+#include "platform/assets/Assets.h"
+
 namespace game {
 
 ENGINE_DEFINE_TYPE(AdUnitsHolder)
@@ -17,10 +19,24 @@ void AdUnitsHolder::Describe(engine::TypeBuilder<AdUnitsHolder>& t) {
         .Field("INTERSTITIAL_SKIPS", &AdUnitsHolder::INTERSTITIAL_SKIPS);
 }
 
-AdUnitsHolder* AdUnitsHolder::Instance() { return nullptr; }
+AdUnitsHolder* AdUnitsHolder::Instance() {
+    // The asset belongs to the engine's asset store: the cache empties with it, and the next
+    // engine loads its own. The store remembers a file that failed (and logged why), so a
+    // missing asset is reported once per engine.
+    static engine::Ref<AdUnitsHolder> cached;
+    if (AdUnitsHolder* holder = cached.Get()) return holder;
+    engine::Engine* current = engine::Engine::TryGet();
+    if (!current) return nullptr;
+    engine::AssetStore& store = current->Module<engine::AssetStore>();
+    cached = store.Load<AdUnitsHolder>(std::string("resources/") + kResourceName + ".json");
+    return cached.Get();
+}
 
 std::string AdUnitsHolder::Abbreviated(const std::string& secret) {
-    return secret.size() <= 4 ? secret : secret.substr(0, 4) + "\xE2\x80\xA6";
+    // A short secret shows nothing: four characters of eight would be half of it.
+    constexpr std::size_t kShown = 4;
+    const std::string ellipsis = "\xE2\x80\xA6";
+    return secret.size() > 2 * kShown ? secret.substr(0, kShown) + ellipsis : ellipsis;
 }
 
 }  // namespace game

@@ -34,7 +34,8 @@ public:
     const std::string& InterstitialID() const { return interstitialID.Value(); }
     const std::string& RewardedID() const { return rewardedID.Value(); }
 
-    /// At most the first four characters of a secret, then "…" ("abcd…"); for log lines.
+    /// A secret for log lines: its first four characters and "…" ("abcd…"); only "…" when it
+    /// has eight characters or fewer.
     static std::string Abbreviated(const std::string& secret);
 
     static void Describe(engine::TypeBuilder<AdUnitsHolder>& t);

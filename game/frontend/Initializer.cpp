@@ -10,7 +10,7 @@ void Initializer::Describe(engine::TypeBuilder<Initializer>&) {}
 
 void Initializer::OnStart() {
     AdsManager::Initialize();
-    engine::Engine::Get().GetScenes().Load(kNextBuildIndex);
+    Owner().GetWorld().GetEngine().GetScenes().Load(kNextBuildIndex);
 }
 
 }  // namespace game

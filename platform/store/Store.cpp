@@ -99,6 +99,8 @@ struct Store::Impl {
     std::string writeError;   // message of the last failed write
 
     explicit Impl(std::filesystem::path f) : file(std::move(f)) {}
+
+    bool InMemory() const { return file == kInMemory; }
     ~Impl() { Close(); }
 
     void Close() {
@@ -212,7 +214,9 @@ struct Store::Impl {
         loaded.clear();
         std::error_code ec;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-        if (std::optional<std::string> problem = HeaderProblem(file)) return {OpenOutcome::Damaged, *problem};
+        if (!InMemory())
+            if (std::optional<std::string> problem = HeaderProblem(file))
+                return {OpenOutcome::Damaged, *problem};
         int rc = sqlite3_open_v2(file.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         Attempt result;
@@ -418,6 +422,11 @@ void Store::CloseDefault() {
     DefaultSlot().reset();
 }
 
+void Store::UseInMemoryDefault() {
+    std::lock_guard lock(DefaultMutex());
+    DefaultSlot() = std::make_unique<Store>(kInMemory);
+}
+
 std::string Store::GetString(std::string_view key, std::string_view defaultValue) const {
     std::lock_guard lock(m_impl->mutex);
     auto it = m_impl->values.find(key);
@@ -480,7 +489,7 @@ bool Store::HasPendingChanges() const {
 
 bool Store::IsPersistent() const {
     std::lock_guard lock(m_impl->mutex);
-    return m_impl->db != nullptr;
+    return m_impl->db != nullptr && !m_impl->InMemory();
 }
 
 const std::filesystem::path& Store::File() const { return m_impl->file; }

@@ -86,7 +86,7 @@ TEST(LevelEntries, AnEntryMissingAPartIsSkippedWithOneWarningAndTheRestAreShown)
     m.AddEntry(level, true, true, /*child=*/false);
     m.AddEntry(level);
     m.w.Step();
-    EXPECT_EQ(m.log.CountLevel(engine::LogLevel::Warning), 3);
+    EXPECT_EQ(m.Warnings(), 3);
     EXPECT_TRUE(m.log.Contains("has no UiImage"));
     EXPECT_TRUE(m.log.Contains("has no UiButton"));
     EXPECT_TRUE(m.log.Contains("has no child"));
@@ -140,7 +140,7 @@ TEST(LevelLoading, AnEmptyLevelWarnsAndLoadsNothing) {
     m.Build(1);
     m.w.Step();
     m.selection->LoadLevel(nullptr);
-    EXPECT_EQ(m.log.CountLevel(engine::LogLevel::Warning), 1);
+    EXPECT_EQ(m.Warnings(), 1);
     EXPECT_EQ(game::LevelSelection::loadedLevel.Get(), nullptr);
     EXPECT_FALSE(m.loading->ActiveSelf());
     m.w.Step(120);
@@ -156,7 +156,7 @@ TEST(LevelLoading, ASecondPickWhileLoadingIsIgnored) {
     m.w.Step(3);
     ASSERT_TRUE(MenuWorld::Button(m.entries[1])->Click());
     EXPECT_EQ(game::LevelSelection::loadedLevel.Get(), m.levels[0]);
-    EXPECT_EQ(m.log.CountLevel(engine::LogLevel::Warning), 1);
+    EXPECT_EQ(m.Warnings(), 1);
     m.w.Step(60);
     EXPECT_TRUE(m.Arrived());
     EXPECT_EQ(game::LevelSelection::loadedLevel.Get(), m.levels[0]);

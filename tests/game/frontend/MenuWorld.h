@@ -97,6 +97,11 @@ public:
         return e->GetTransform().Children().front()->Owner();
     }
     bool Arrived() { return w.World().Find(kArrived) != nullptr; }
+    /// Warnings logged, but for the save manager's own "SaveManager Loaded".
+    int Warnings() const {
+        return log.CountLevel(engine::LogLevel::Warning) -
+               log.Count(engine::LogLevel::Warning, "SaveManager Loaded");
+    }
 
     testing_support::TestWorld w;
     engine::LogCapture log;
