@@ -8,7 +8,7 @@
 #include "MatchScene.h"
 #include "game/frontend/SaveManager.h"
 #include "platform/anim/Anim.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 
 namespace match_test {
 
