@@ -10,7 +10,7 @@
 
 #include "game/match/Level.h"
 #include "platform/core/Core.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 
 namespace engine {
 class UiImage;

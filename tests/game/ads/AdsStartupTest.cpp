@@ -19,16 +19,18 @@ TEST_F(AdsStartupTest, InitializeCreatesTheManagerAndSetsUpTheSdkInOrder) {
     AdsManager::Initialize();
     ASSERT_NE(AdsManager::instance.Get(), nullptr);
     EXPECT_EQ(AdsManager::instance->Owner().GetName(), "AdsManager");
-    EXPECT_EQ(ads->Calls(), (std::vector<std::string>{"SetTestDeviceAdvertisingIds(" + std::string(ads_test::kTestDevice) + ")",
-                                                      "SetSdkKey(" + std::string(ads_test::kKey) + ")", "Initialize()",
-                                                      "SetVerboseLogging(true)"}));
+    EXPECT_EQ(ads->Calls(), (std::vector<std::string>{
+                                "SetTestDeviceAdvertisingIds(" + std::string(ads_test::kTestDevice) + ")",
+                                "SetSdkKey(" + std::string(ads_test::kKey) + ")", "Initialize()",
+                                "SetVerboseLogging(true)"}));
     EXPECT_TRUE(analytics->IsSubscribedToAdImpressions());
     AdsManager::Initialize();  // a live manager: nothing more
     EXPECT_EQ(ads->Count("Initialize()"), 1);
 
     ads->ClearCalls();
     ads->FireInitialized();
-    EXPECT_EQ(ads->Calls(), (std::vector<std::string>{"ShowMediationDebugger()", "Load(interstitial, int-ios)"}));
+    EXPECT_EQ(ads->Calls(),
+              (std::vector<std::string>{"ShowMediationDebugger()", "Load(interstitial, int-ios)"}));
     EXPECT_EQ(logs.Count(LogLevel::Info, "OnSdkInitializedEvent"), 1);
     ads->FireImpression(AdFormat::Interstitial, ads_test::kInterstitial, 0.002);
     EXPECT_EQ(analytics->Calls().size(), 1u);
@@ -53,7 +55,8 @@ TEST_F(AdsStartupTest, RegisterOnInitializedWaitsForTheSdkOrAnswersAtOnceWithThe
     Settings({});
     std::vector<AdConfiguration> seen;
     const auto id = AdsManager::RegisterOnInitialized([&](const AdConfiguration& c) { seen.push_back(c); });
-    const auto removed = AdsManager::RegisterOnInitialized([&](const AdConfiguration& c) { seen.push_back(c); });
+    const auto removed =
+        AdsManager::RegisterOnInitialized([&](const AdConfiguration& c) { seen.push_back(c); });
     AdsManager::UnregisterOnInitialized(removed);
     EXPECT_NE(id, 0u);
     ads->FireInitialized({ConsentDialogState::Applies, "DE", true});

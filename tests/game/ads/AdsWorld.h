@@ -69,8 +69,12 @@ protected:
         ads->FireInitialized();
     }
     void ReadyInterstitial() { ads->FireLoaded(engine::AdFormat::Interstitial, kInterstitial); }
-    int InterstitialLoads() const { return ads->Count(std::string("Load(interstitial, ") + kInterstitial + ")"); }
-    int InterstitialShows() const { return ads->Count(std::string("Show(interstitial, ") + kInterstitial + ")"); }
+    int InterstitialLoads() const {
+        return ads->Count(std::string("Load(interstitial, ") + kInterstitial + ")");
+    }
+    int InterstitialShows() const {
+        return ads->Count(std::string("Show(interstitial, ") + kInterstitial + ")");
+    }
     int RewardedLoads() const { return ads->Count(std::string("Load(rewarded, ") + kRewarded + ")"); }
 
     /// Results of completion callbacks, in order, tagged by the request that made them.

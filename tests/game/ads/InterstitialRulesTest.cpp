@@ -51,7 +51,8 @@ TEST_F(InterstitialRulesTest, TheFrequencyWindowEndsAfterItsSeconds) {
     AdsManager::LAST_INTERSTITIAL_TIME = now - 120;
     EXPECT_TRUE(AdsManager::CanShowInterstitial());
     AdsManager::LAST_INTERSTITIAL_TIME = 0;
-    EXPECT_FALSE(AdsManager::CanShowInterstitial()) << "the first of a run needs the seconds of running time too";
+    EXPECT_FALSE(AdsManager::CanShowInterstitial())
+        << "the first of a run needs the seconds of running time too";
 }
 
 TEST_F(InterstitialRulesTest, WithADeclinedCountOfZeroEveryRequestPassesOnceTheSkipsAreUsed) {

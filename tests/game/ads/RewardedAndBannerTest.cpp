@@ -72,8 +72,8 @@ TEST_F(BannerTest, CreatedAtTheBottomOnAClearBackgroundMovedShownAndHidden) {
     AdsManager::HideBanner();
     EXPECT_EQ(ads->Calls(), (std::vector<std::string>{"CreateBanner(ban-ios, BottomCenter)",
                                                       "SetBannerBackgroundColor(ban-ios, 1, 1, 1, 0)",
-                                                      "SetBannerPosition(ban-ios, TopCenter)", "Show(banner, ban-ios)",
-                                                      "Hide(banner, ban-ios)"}));
+                                                      "SetBannerPosition(ban-ios, TopCenter)",
+                                                      "Show(banner, ban-ios)", "Hide(banner, ban-ios)"}));
 }
 
 }  // namespace

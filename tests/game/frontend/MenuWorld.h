@@ -12,7 +12,7 @@
 #include "game/frontend/SaveManager.h"
 #include "game/match/Level.h"
 #include "platform/assets/Assets.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/ui/Ui.h"
 #include "support/TestWorld.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "SaveWorld.h"
 #include "game/frontend/SaveManager.h"
 #include "platform/json/Json.h"
-#include "SaveWorld.h"
 
 using namespace engine;
 using game::SaveData;
@@ -15,7 +15,8 @@ using game::SaveManager;
 
 namespace {
 
-constexpr const char* kFreshRecord = R"({"gamesPlayed":0,"lastUnlockedLevel":0,"musicOn":true,"soundOn":true})";
+constexpr const char* kFreshRecord =
+    R"({"gamesPlayed":0,"lastUnlockedLevel":0,"musicOn":true,"soundOn":true})";
 
 class SaveManagerTest : public save_test::SaveTest {};
 
@@ -38,11 +39,13 @@ TEST_F(SaveManagerTest, FirstStartStoresTheDefaultsOnDiskSavedBeforeLoadedAndLog
 }
 
 TEST_F(SaveManagerTest, AStoredRecordIsLoadedWithoutSavingAndSurvivesSceneLoads) {
-    Store().SetString("SaveData", R"({"gamesPlayed":7,"lastUnlockedLevel":3,"musicOn":false,"soundOn":true})");
+    Store().SetString("SaveData",
+                      R"({"gamesPlayed":7,"lastUnlockedLevel":3,"musicOn":false,"soundOn":true})");
     Store().Flush();
     testing_support::TestWorld w;
     int saves = 0;
-    SaveManager& save = AddSaveManager(w, "Save", [&](SaveManager& s) { s.onDataSaved.AddListener([&] { ++saves; }); });
+    SaveManager& save =
+        AddSaveManager(w, "Save", [&](SaveManager& s) { s.onDataSaved.AddListener([&] { ++saves; }); });
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(save.saveData, (SaveData{7, 3, false, true}));
 
@@ -57,9 +60,8 @@ TEST_F(SaveManagerTest, ASecondSaveManagerLoadsIntoItsOwnRecordThenRemovesItsCom
     SaveManager& first = AddSaveManager(w, "First");
     first.saveData.lastUnlockedLevel = 5;  // changed in memory, not saved
     bool secondLoaded = false;
-    SaveManager& second = AddSaveManager(w, "Second", [&](SaveManager& s) {
-        s.onDataLoaded.AddListener([&] { secondLoaded = true; });
-    });
+    SaveManager& second = AddSaveManager(
+        w, "Second", [&](SaveManager& s) { s.onDataLoaded.AddListener([&] { secondLoaded = true; }); });
 
     EXPECT_TRUE(secondLoaded);
     EXPECT_EQ(second.saveData.lastUnlockedLevel, 0) << "its own record, read from the store";
@@ -81,7 +83,8 @@ TEST_F(SaveManagerTest, SaveWritesTheRecordFlushesAndRaisesSaved) {
     save.saveData.lastUnlockedLevel = 2;
     save.Save();
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(StoredOnDisk("SaveData"), R"({"gamesPlayed":0,"lastUnlockedLevel":2,"musicOn":true,"soundOn":true})");
+    EXPECT_EQ(StoredOnDisk("SaveData"),
+              R"({"gamesPlayed":0,"lastUnlockedLevel":2,"musicOn":true,"soundOn":true})");
     EXPECT_EQ(engine::Store(dir / engine::Store::kDefaultFileName).GetInt("AdsPlayed"), 4);
 }
 
@@ -120,14 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StoredCase{"NotJson", "{gamesPlayed: 3", SaveData{}, true},
         StoredCase{"NotAnObject", "[1,2,3]", SaveData{}, true},
-        StoredCase{"WrongKinds", R"({"gamesPlayed":"many","lastUnlockedLevel":4,"musicOn":1,"soundOn":false})",
+        StoredCase{"WrongKinds",
+                   R"({"gamesPlayed":"many","lastUnlockedLevel":4,"musicOn":1,"soundOn":false})",
                    SaveData{0, 4, true, false}, true},
         StoredCase{"OutOfRange", R"({"gamesPlayed":1,"lastUnlockedLevel":99999999999,"musicOn":false})",
                    SaveData{1, 0, false, true}, true},
         StoredCase{"MissingMembers", R"({"lastUnlockedLevel":3})", SaveData{0, 3, true, true}, false},
-        StoredCase{"UnknownMembers", R"({"lastUnlockedLevel":1,"coins":5})", SaveData{0, 1, true, true}, false},
-        StoredCase{"NegativeLevel", R"({"lastUnlockedLevel":-4,"soundOn":false})", SaveData{0, 0, true, false},
-                   false}),
+        StoredCase{"UnknownMembers", R"({"lastUnlockedLevel":1,"coins":5})", SaveData{0, 1, true, true},
+                   false},
+        StoredCase{"NegativeLevel", R"({"lastUnlockedLevel":-4,"soundOn":false})",
+                   SaveData{0, 0, true, false}, false}),
     [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveManagerTest, ALaterUnreadableTextReplacesTheEarlierCopy) {

@@ -51,7 +51,8 @@ TEST_F(SettingsManagerTest, LoadSettingsAppliesBothSwitchesAndRaisesLoaded) {
         bool musicOn, soundOn;
         float sfx;
     };
-    for (const Case c : {Case{true, true, 0}, Case{true, false, -80}, Case{false, true, 0}, Case{false, false, -80}}) {
+    for (const Case c :
+         {Case{true, true, 0}, Case{true, false, -80}, Case{false, true, 0}, Case{false, false, -80}}) {
         SCOPED_TRACE(std::to_string(c.musicOn) + std::to_string(c.soundOn));
         testing_support::TestWorld w;
         SaveManager& save = AddSaveManager(w);
