@@ -16,7 +16,7 @@ import sys
 import zlib
 
 CELL = 32                # pixels per cell; a picture spans one or more cells
-COLUMNS, ROWS = 4, 4     # atlas layout, top row first
+COLUMNS, ROWS = 4, 7     # atlas layout, top row first
 SUPERSAMPLE = 4
 
 
@@ -142,6 +142,74 @@ def padlock(u, v):
     return plate
 
 
+def pause_icon(u, v):
+    bar = 0.14 < abs(u) < 0.46 and abs(v) < 0.66
+    return (1, 1, 1, 1) if bar else (0, 0, 0, 0)
+
+
+def gear(u, v):
+    r = math.hypot(u, v)
+    a = math.atan2(v, u)
+    # Eight teeth: the outer edge steps between the rim and the tooth tips.
+    teeth = 0.5 + 0.5 * math.cos(8 * a)
+    edge = 0.66 + 0.24 * clamp01((teeth - 0.35) * 4)
+    return (1, 1, 1, 1) if 0.28 < r <= edge else (0, 0, 0, 0)
+
+
+def note(u, v):
+    # Two eighth notes joined by a beam.
+    heads = any(((u - cx) / 0.26) ** 2 + ((v - cy) / 0.19) ** 2 <= 1 for cx, cy in ((-0.42, -0.52), (0.44, -0.36)))
+    stems = (-0.24 < u < -0.12 and -0.52 < v < 0.68) or (0.62 < u < 0.74 and -0.36 < v < 0.84)
+    beam_y = 0.68 + (u + 0.24) * (0.16 / 0.98)
+    beam = -0.24 < u < 0.74 and beam_y - 0.22 < v < beam_y
+    return heads or stems or beam
+
+
+def speaker(u, v):
+    box = -0.86 < u < -0.5 and abs(v) < 0.26
+    cone = -0.5 <= u < -0.06 and abs(v) < 0.26 + (u + 0.5) * 1.1
+    return box or cone
+
+
+def slash(u, v):
+    # A bar from the upper left to the lower right.
+    return abs(u + v) < 0.17 and abs(u - v) < 1.7
+
+
+def music_on(u, v):
+    return (1, 1, 1, 1) if note(u, v) else (0, 0, 0, 0)
+
+
+def music_off(u, v):
+    if slash(u, v):
+        return (1, 0.42, 0.35, 1)
+    return (1, 1, 1, 0.55) if note(u, v) else (0, 0, 0, 0)
+
+
+def sound_on(u, v):
+    r = math.hypot(u + 0.2, v)
+    a = abs(math.atan2(v, u + 0.2))
+    waves = u > 0 and a < 0.8 and any(abs(r - w) < 0.09 for w in (0.5, 0.78))
+    return (1, 1, 1, 1) if speaker(u, v) or waves else (0, 0, 0, 0)
+
+
+def sound_off(u, v):
+    cross = 0.12 < u < 0.84 and abs(abs(u - 0.48) - abs(v)) < 0.11 and abs(v) < 0.36
+    if cross:
+        return (1, 0.42, 0.35, 1)
+    return (1, 1, 1, 0.55) if speaker(u, v) else (0, 0, 0, 0)
+
+
+def star_gold(u, v):
+    white = star(u, v)
+    if white[3] == 0:
+        return white
+    inner = star(u * 1.25, v * 1.25 + 0.04)[3] > 0
+    face = (1.0, 0.84, 0.26, 1) if inner else (0.78, 0.50, 0.08, 1)
+    shine = clamp01(1 - math.hypot(u + 0.2, v - 0.3) / 0.4) * 0.35
+    return (min(1, face[0] + shine), min(1, face[1] + shine), min(1, face[2] + shine), 1)
+
+
 # (name, column, row, shade, pivot[, cells spanned in each direction])
 PICTURES = [
     ("muzzle_0", 0, 0, muzzle(0), (0.5, 0.5)),
@@ -154,6 +222,13 @@ PICTURES = [
     ("star", 3, 1, star, (0.5, 0.5)),
     ("level_open", 0, 2, badge((0.16, 0.52, 0.40, 1), (0.06, 0.22, 0.17, 1), (0.36, 0.74, 0.56, 1)), (0.5, 0.5), 2),
     ("level_locked", 2, 2, padlock, (0.5, 0.5), 2),
+    ("pause", 0, 4, pause_icon, (0.5, 0.5)),
+    ("gear", 1, 4, gear, (0.5, 0.5)),
+    ("star_gold", 2, 4, star_gold, (0.5, 0.5), 2),
+    ("music_on", 0, 5, music_on, (0.5, 0.5)),
+    ("music_off", 1, 5, music_off, (0.5, 0.5)),
+    ("sound_on", 0, 6, sound_on, (0.5, 0.5)),
+    ("sound_off", 1, 6, sound_off, (0.5, 0.5)),
 ]
 
 
