@@ -48,8 +48,8 @@ TEST(MatchChecks, WavesGroupsTemplatesAndSpawnerIndicesAreChecked) {
              // A map with its own spawn points is checked against them, not the scene's two.
              "levels/level3.json::wavesData.waves[1].spawnerIndex: the level's map: spawner index 2 but the "
              "map's LevelMap has 2 spawn points",
-             "templates/map_with_spawns.json::LevelMap.spawnPoints[1]: empty reference",
-             "templates/map_with_spawns.json::LevelMap.boundsSize: the bounds need a positive width",
+             "templates/map_with_spawns.json:Map:LevelMap.spawnPoints[1]: empty reference",
+             "templates/map_with_spawns.json:Map:LevelMap.boundsSize: the bounds need a positive width",
          })
         EXPECT_TRUE(Has(findings, expected)) << expected;
     EXPECT_FALSE(Has(findings, "waves[1].spawnerIndex: levels/level1.json"));

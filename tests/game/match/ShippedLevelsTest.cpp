@@ -46,7 +46,7 @@ struct LevelRun {
     int rewards = 0;
     std::size_t spawnPoints = 0;
     std::set<int> spawnersUsed;         // spawner indices of the waves that started
-    std::vector<std::string> unwalked;  // tiles no enemy came near
+    std::vector<std::string> unwalked;  // tiles (but the last) that no enemy came near
     int errors = 0;
     int warnings = 0;
 };
@@ -85,8 +85,10 @@ LevelRun Play(const std::string& file, std::int32_t health) {
                     ++run.wavesStarted;
                 });
                 std::vector<std::pair<Vec3, bool>> tiles;
+                // The goal's box takes an enemy before it reaches the last tile's centre.
                 for (game::PathTile* tile : w.World().FindAll<game::PathTile>())
-                    tiles.emplace_back(tile->GetTransform().Position(), false);
+                    if (!tile->nextWaypoint.empty())
+                        tiles.emplace_back(tile->GetTransform().Position(), false);
                 while (!controller->HasMatchEnded() && run.frames < kFrameCap) {
                     w.Step();
                     ++run.frames;
