@@ -77,11 +77,6 @@ const bool s_registered = [] {
 
 }  // namespace
 
-bool MapDeclaresSpawnPoints(const Level& level) {
-    const LevelMap* layout = level.map ? level.map->GetComponent<LevelMap>() : nullptr;
-    return layout && !layout->spawnPoints.empty();
-}
-
 void CheckWaveSpawnerIndices(const wavesData& waves, const SpawnManager& spawner, const std::string& context,
                              engine::CheckReport& report) {
     CheckWaveSpawnerIndices(waves, static_cast<std::int32_t>(spawner.spawners.size()),
@@ -97,6 +92,11 @@ void CheckWaveSpawnerIndices(const wavesData& waves, std::int32_t points, const 
                    context + ": spawner index " + std::to_string(index) + " but " + holder + " has " +
                        std::to_string(points) + " spawn points");
     }
+}
+
+bool MapDeclaresSpawnPoints(const Level& level) {
+    const LevelMap* layout = level.map ? level.map->GetComponent<LevelMap>() : nullptr;
+    return layout && !layout->spawnPoints.empty();
 }
 
 }  // namespace game
