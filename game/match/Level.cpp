@@ -1,5 +1,6 @@
 #include "game/match/Level.h"
 
+#include "game/match/LevelMap.h"
 #include "game/match/SpawnManager.h"
 
 namespace game {
@@ -24,9 +25,15 @@ void Level::Describe(engine::TypeBuilder<Level>& t) {
             report.Add("Level.waveData", "the level has no waves");
         }
         // A map that brings its own spawner is played by it (the scene rule covers the others).
-        if (level.map && level.waveData)
+        if (level.map && level.waveData) {
             for (const SpawnManager* spawner : level.map->GetComponentsInChildren<SpawnManager>(true))
                 CheckWaveSpawnerIndices(*level.waveData, *spawner, "the level's map", report);
+            if (MapDeclaresSpawnPoints(level))
+                CheckWaveSpawnerIndices(
+                    *level.waveData,
+                    static_cast<std::int32_t>(level.map->GetComponent<LevelMap>()->spawnPoints.size()),
+                    "the map's LevelMap", "the level's map", report);
+        }
     });
 }
 

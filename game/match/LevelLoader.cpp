@@ -1,6 +1,7 @@
 #include "game/match/LevelLoader.h"
 
 #include "game/frontend/LevelSelection.h"
+#include "game/match/LevelMap.h"
 #include "game/match/MatchOrder.h"
 #include "game/match/ShopManager.h"
 #include "game/match/SpawnManager.h"
@@ -25,6 +26,9 @@ void LevelLoader::OnCreate() {
     }
     if (SpawnManager* spawner = SpawnManager::instance.Get()) {
         spawner->waves = level->waveData;
+        // A map that declares its spawn points replaces the scene's: each level has its own entries.
+        const LevelMap* layout = map ? map->GetComponent<LevelMap>() : nullptr;
+        if (layout && !layout->spawnPoints.empty()) spawner->spawners = layout->spawnPoints;
     } else {
         engine::log::Error("LevelLoader: no SpawnManager in the match scene; the waves are not handed over");
     }

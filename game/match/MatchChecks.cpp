@@ -4,7 +4,8 @@
 // Every level is played in the one match scene, so the scene's SpawnManager plays every Level of
 // the game: each scene holding a SpawnManager is checked against every Level data file under the
 // assets folder. A level whose map carries its own SpawnManager is checked against that one
-// instead (by the Level rule, Level.cpp).
+// instead, and so is one whose map declares its own spawn points (LevelMap), against those (both
+// by the Level rule, Level.cpp).
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "game/match/Level.h"
+#include "game/match/LevelMap.h"
 #include "game/match/SpawnManager.h"
 #include "platform/assets/Assets.h"
 
@@ -62,6 +64,7 @@ void CheckSpawnerIndices(const std::string& scene, const std::vector<engine::Sce
         const Level* level = store.Load<Level>(file);
         if (!level || !level->waveData) continue;  // the file's own findings say why
         if (level->map && !level->map->GetComponentsInChildren<SpawnManager>(true).empty()) continue;
+        if (MapDeclaresSpawnPoints(*level)) continue;
         for (const SpawnManager* spawner : spawners)
             CheckWaveSpawnerIndices(*level->waveData, *spawner, file + " played in scene " + scene, report);
     }
@@ -76,14 +79,24 @@ const bool s_registered = [] {
 
 void CheckWaveSpawnerIndices(const wavesData& waves, const SpawnManager& spawner, const std::string& context,
                              engine::CheckReport& report) {
-    const auto points = static_cast<std::int32_t>(spawner.spawners.size());
+    CheckWaveSpawnerIndices(waves, static_cast<std::int32_t>(spawner.spawners.size()),
+                            "SpawnManager '" + spawner.GetName() + "'", context, report);
+}
+
+void CheckWaveSpawnerIndices(const wavesData& waves, std::int32_t points, const std::string& holder,
+                             const std::string& context, engine::CheckReport& report) {
     for (std::size_t w = 0; w < waves.waves.size(); ++w) {
         const std::int32_t index = waves.waves[w].spawnerIndex;
         if (index >= 0 && index < points) continue;
         report.Add("wavesData.waves[" + std::to_string(w) + "].spawnerIndex",
-                   context + ": spawner index " + std::to_string(index) + " but SpawnManager '" +
-                       spawner.GetName() + "' has " + std::to_string(points) + " spawn points");
+                   context + ": spawner index " + std::to_string(index) + " but " + holder + " has " +
+                       std::to_string(points) + " spawn points");
     }
+}
+
+bool MapDeclaresSpawnPoints(const Level& level) {
+    const LevelMap* layout = level.map ? level.map->GetComponent<LevelMap>() : nullptr;
+    return layout && !layout->spawnPoints.empty();
 }
 
 }  // namespace game

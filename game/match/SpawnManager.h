@@ -11,6 +11,7 @@
 
 namespace game {
 
+class Level;
 class MatchGUIController;
 
 class SpawnManager : public engine::Component {
@@ -73,5 +74,10 @@ private:
 /// level and where it is played.
 void CheckWaveSpawnerIndices(const wavesData& waves, const SpawnManager& spawner, const std::string& context,
                              engine::CheckReport& report);
+/// True when the level's map root carries a LevelMap naming spawn points (they replace the scene's).
+bool MapDeclaresSpawnPoints(const Level& level);
+/// The same against `points` spawn points held by `holder` (named in the findings).
+void CheckWaveSpawnerIndices(const wavesData& waves, std::int32_t points, const std::string& holder,
+                             const std::string& context, engine::CheckReport& report);
 
 }  // namespace game

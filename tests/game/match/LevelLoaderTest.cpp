@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MatchScene.h"
+#include "game/match/LevelMap.h"
 
 using namespace match_test;
 
@@ -88,4 +89,33 @@ TEST(LevelLoader, LevelSelectionSlotReadsEmptyOnceTheLevelIsGone) {
     EXPECT_FALSE(game::LevelSelection::loadedLevel);
     EXPECT_FALSE(game::GameController::instance);
     EXPECT_FALSE(game::ShopManager::instance);
+}
+
+TEST(LevelLoader, AMapWithSpawnPointsReplacesTheScenesAndOneWithoutKeepsThem) {
+    for (const bool declares : {true, false}) {
+        SCOPED_TRACE(declares ? "the map declares spawn points" : "the map declares none");
+        MatchScene m;
+        m.AddWave(0, {{1, 1}}, 0);
+        engine::SceneObject& map = *m.level->map;
+        auto& layout = map.AddComponent<game::LevelMap>();
+        engine::SceneObject& entry = m.world().CreateObject("North Entry", &map.GetTransform());
+        entry.GetTransform().SetLocalPosition({-4, 0, 6});
+        if (declares) layout.spawnPoints.push_back(&entry);
+        m.Start();
+        ASSERT_EQ(m.spawner->spawners.size(), declares ? 1u : 2u);
+        const engine::SceneObject* point = m.spawner->spawners[0].Get();
+        ASSERT_NE(point, nullptr);
+        EXPECT_FALSE(point->IsTemplate());
+        if (declares) {
+            EXPECT_EQ(point->GetTransform().Parent(), &m.loader->map->GetTransform())
+                << "the clone's own point";
+        } else {
+            EXPECT_EQ(point, m.spawnPoints[0].Get());
+        }
+        m.w.Step(3);
+        const auto enemies = m.Enemies();
+        ASSERT_EQ(enemies.size(), 1u);
+        const engine::Vec3 expected = (declares ? engine::Vec3{-4, 0, 6} : engine::Vec3{}) + kSpawnOffset;
+        EXPECT_LT((enemies[0]->GetTransform().Position() - expected).Length(), 1e-4f);
+    }
 }

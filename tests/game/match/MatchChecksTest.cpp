@@ -16,7 +16,8 @@ std::filesystem::path Data(const char* sub) {
 std::vector<std::string> MatchFindings(const char* sub) {
     std::vector<std::string> out;
     for (const engine::CheckFinding& f : engine::CheckAssets(Data(sub)))
-        if (f.file.rfind("templates/", 0) != 0) out.push_back(f.ToString());
+        if (f.file.rfind("templates/", 0) != 0 || f.file.find("map") != std::string::npos)
+            out.push_back(f.ToString());
     return out;
 }
 
@@ -44,7 +45,13 @@ TEST(MatchChecks, WavesGroupsTemplatesAndSpawnerIndicesAreChecked) {
              "scenes/SampleScene.json::wavesData.waves[0].spawnerIndex: levels/level1.json played in scene "
              "SampleScene: spawner index 2 but SpawnManager 'Spawner' has 2 spawn points",
              "levels/missing_map.json::map: missing required field",
+             // A map with its own spawn points is checked against them, not the scene's two.
+             "levels/level3.json::wavesData.waves[1].spawnerIndex: the level's map: spawner index 2 but the "
+             "map's LevelMap has 2 spawn points",
+             "templates/map_with_spawns.json:Map:LevelMap.spawnPoints[1]: empty reference",
+             "templates/map_with_spawns.json:Map:LevelMap.boundsSize: the bounds need a positive width",
          })
         EXPECT_TRUE(Has(findings, expected)) << expected;
-    EXPECT_FALSE(Has(findings, "waves[1].spawnerIndex"));
+    EXPECT_FALSE(Has(findings, "waves[1].spawnerIndex: levels/level1.json"));
+    EXPECT_FALSE(Has(findings, "levels/level3.json played in scene"));
 }
