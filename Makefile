@@ -22,6 +22,7 @@ play: build-release
 test: build-asan
 	ctest --preset asan -j $(JOBS)
 	./build/asan/bin/tollkeep check assets
+	./scripts/bench-smoke.sh
 	JOBS=$(JOBS) ./scripts/tsan.sh
 	JOBS=$(JOBS) ./scripts/fuzz.sh 30
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "bench/Smoke.h"
 #include "platform/assets/Assets.h"
 
 using namespace engine;
@@ -18,7 +19,10 @@ public:
     Vec3 offset;
     std::vector<Ref<BenchTile>> next;
     static void Describe(TypeBuilder<BenchTile>& t) {
-        t.Field("cost", &BenchTile::cost).Field("label", &BenchTile::label).Field("offset", &BenchTile::offset).Field("next", &BenchTile::next);
+        t.Field("cost", &BenchTile::cost)
+            .Field("label", &BenchTile::label)
+            .Field("offset", &BenchTile::offset)
+            .Field("next", &BenchTile::next);
     }
 };
 ENGINE_DEFINE_TYPE(BenchTile)
@@ -31,7 +35,8 @@ std::string MakeScene(int objects) {
         if (i) s << ",";
         s << "{\"id\": \"o" << i << "\", \"position\": [" << i % 25 << ", 0, " << i / 25 << "], ";
         if (i % 3 == 0) {
-            s << "\"instance\": \"templates/tile.json\", \"overrides\": [{\"type\": \"BenchTile\", \"fields\": {\"next\": [";
+            s << "\"instance\": \"templates/tile.json\", \"overrides\": [{\"type\": \"BenchTile\", "
+                 "\"fields\": {\"next\": [";
             if (i + 3 < objects) s << "{\"object\": \"o" << i + 3 << "\"}";
             s << "]}}]}";
         } else if (i % 3 == 1) {
@@ -53,7 +58,8 @@ static void BM_LoadScene(benchmark::State& state) {
     Engine engine(config);
     const std::string scene = MakeScene(static_cast<int>(state.range(0)));
     const std::string tile =
-        "{\"template\": {\"name\": \"Tile\", \"components\": [{\"type\": \"BenchTile\", \"fields\": {\"cost\": 1}}]}}";
+        "{\"template\": {\"name\": \"Tile\", \"components\": [{\"type\": \"BenchTile\", \"fields\": "
+        "{\"cost\": 1}}]}}";
     for (auto _ : state) {
         auto store = std::make_unique<AssetStore>(engine);
         store->SetFileText("templates/tile.json", tile);
@@ -72,7 +78,7 @@ static void BM_LoadScene(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadScene)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene)->Arg(bench::Size(500))->Unit(benchmark::kMillisecond);
 
 static void BM_ParseAssets(benchmark::State& state) {
     std::filesystem::path root = DefaultAssetRoot();

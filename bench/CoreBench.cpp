@@ -1,6 +1,7 @@
 // Engine core benchmarks: hook dispatch, cloning, routine resumption.
 #include <benchmark/benchmark.h>
 
+#include "bench/Smoke.h"
 #include "platform/core/Core.h"
 
 using namespace engine;
@@ -53,10 +54,11 @@ static void BM_FrameHooks(benchmark::State& state) {
     engine.RunFrame();  // start hooks
     for (auto _ : state) world.RunFrameHooks();
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["ns_per_hook"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_hook"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameHooks)->Arg(10000);
+BENCHMARK(BM_FrameHooks)->Arg(bench::Size(10000));
 
 // Cloning a template of N objects with 1.5 components each (20 objects, 30 components).
 static void BM_CloneTemplate(benchmark::State& state) {
@@ -65,7 +67,9 @@ static void BM_CloneTemplate(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     SceneObject& root = world.CreateTemplate("tmpl");
     std::vector<SceneObject*> objects{&root};
-    for (int i = 1; i < n; ++i) objects.push_back(&world.CreateObject("part", &objects[static_cast<std::size_t>(i / 3)]->GetTransform()));
+    for (int i = 1; i < n; ++i)
+        objects.push_back(
+            &world.CreateObject("part", &objects[static_cast<std::size_t>(i / 3)]->GetTransform()));
     for (int i = 0; i < n * 3 / 2; ++i) {
         Payload& p = objects[static_cast<std::size_t>(i % n)]->AddComponent<Payload>();
         p.link = objects[static_cast<std::size_t>((i * 7) % n)];
@@ -79,7 +83,7 @@ static void BM_CloneTemplate(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CloneTemplate)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CloneTemplate)->Arg(bench::Size(20))->Unit(benchmark::kMicrosecond);
 
 // N routines each waiting one frame: one frame-wait pass resumes all of them.
 static void BM_RoutineResume(benchmark::State& state) {
@@ -90,7 +94,8 @@ static void BM_RoutineResume(benchmark::State& state) {
     for (int i = 0; i < n; ++i) s.StartRoutine(s.Loop());
     for (auto _ : state) engine.RunFrame();
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["ns_per_resume"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RoutineResume)->Arg(10000);
+BENCHMARK(BM_RoutineResume)->Arg(bench::Size(10000));

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Smoke.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/GUI_EnemyHealth.h"
 #include "game/enemies/MapNavigator.h"
@@ -236,7 +237,8 @@ void BM_MatchFrame(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         match.engine.RunFrame();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         frames.push_back(seconds);
         if (frames.size() % 7 == 0) {  // a walk of the whole scene: now and then
@@ -255,4 +257,8 @@ void BM_MatchFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MatchFrame)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_MatchFrame)
+    ->Arg(bench::Size(2000))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(bench::MinTime(3.0));

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/Smoke.h"
 #include "platform/physics/Physics.h"
 
 using namespace engine;
@@ -42,10 +43,10 @@ double Median(std::vector<double> v) {
 constexpr float kTile = 4.0f;
 constexpr int kTilesX = 25, kTilesZ = 20;
 
-class BenchTile : public Component {
-    ENGINE_COMPONENT(BenchTile, Component)
+class BenchPathTile : public Component {
+    ENGINE_COMPONENT(BenchPathTile, Component)
 };
-ENGINE_DEFINE_TYPE(BenchTile)
+ENGINE_DEFINE_TYPE(BenchPathTile)
 
 class BenchWalker : public Component {
     ENGINE_COMPONENT(BenchWalker, Component)
@@ -70,7 +71,7 @@ class BenchNavigator : public Component {
 public:
     int tilesEntered = 0;
     void OnVolumeEnter(Collider& other) override {
-        if (other.GetComponent<BenchTile>()) ++tilesEntered;
+        if (other.GetComponent<BenchPathTile>()) ++tilesEntered;
     }
 };
 ENGINE_DEFINE_TYPE(BenchNavigator)
@@ -106,7 +107,7 @@ void BuildMatch(Engine& engine, int enemies) {
         for (int z = 0; z < kTilesZ; ++z) {
             SceneObject& tile = world.CreateObject("tile");
             tile.GetTransform().SetPosition({(x + 0.5f) * kTile, 0.5f, (z + 0.5f) * kTile});
-            tile.AddComponent<BenchTile>();
+            tile.AddComponent<BenchPathTile>();
             auto& box = tile.AddComponent<BoxCollider>();
             box.SetSize({kTile, 1, kTile});
             box.SetTrigger(true);
@@ -198,7 +199,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["shape_tests_us"] = Median(shapes);
     state.counters["gjk_tests"] = Median(gjk);
 }
-BENCHMARK(BM_PhysicsStep)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->Arg(bench::Size(2000))->Unit(benchmark::kMicrosecond);
 
 void BM_Raycast(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -237,6 +238,6 @@ void BM_Raycast(benchmark::State& state) {
     state.counters["median_us"] = Median(times);
     state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(std::max<std::size_t>(i, 1));
 }
-BENCHMARK(BM_Raycast)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Raycast)->Arg(bench::Size(1000))->Unit(benchmark::kMicrosecond);
 
 }  // namespace
