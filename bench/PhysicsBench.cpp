@@ -22,6 +22,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/PhysicsScene.h"
 #include "bench/Smoke.h"
 #include "platform/physics/Physics.h"
 
@@ -40,8 +41,7 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-constexpr float kTile = 4.0f;
-constexpr int kTilesX = 25, kTilesZ = 20;
+using namespace bench::physics_scene;
 
 class BenchPathTile : public Component {
     ENGINE_COMPONENT(BenchPathTile, Component)
@@ -55,9 +55,7 @@ public:
     void OnStart() override { m_body = GetComponent<KinematicBody>(); }
     void OnPhysics() override {
         Vec3 p = m_body->Position();
-        const float maxX = kTilesX * kTile, maxZ = kTilesZ * kTile;
-        if ((p.x < 0.5f && velocity.x < 0) || (p.x > maxX - 0.5f && velocity.x > 0)) velocity.x = -velocity.x;
-        if ((p.z < 0.5f && velocity.z < 0) || (p.z > maxZ - 0.5f && velocity.z > 0)) velocity.z = -velocity.z;
+        Bounce(p, velocity);
         m_body->MoveTo(p + velocity * Owner().GetWorld().GetEngine().GetTime().Delta());
     }
 
@@ -84,7 +82,7 @@ public:
     Ref<SceneObject> target;
     void OnPhysics() override {
         double t0 = NowMicros();
-        Physics::Get().OverlapSphere(GetTransform().Position(), 4.0f, m_found);
+        Physics::Get().OverlapSphere(GetTransform().Position(), kQueryRadius, m_found, LayerBit(kEnemyLayer));
         g_queryMicros += NowMicros() - t0;
         target = nullptr;
         for (Collider* c : m_found) {
@@ -102,11 +100,11 @@ ENGINE_DEFINE_TYPE(BenchTurret)
 
 void BuildMatch(Engine& engine, int enemies) {
     World& world = engine.GetWorld();
-    Random random(7);
+    const Layout layout = MakeLayout(enemies);
     for (int x = 0; x < kTilesX; ++x) {
         for (int z = 0; z < kTilesZ; ++z) {
             SceneObject& tile = world.CreateObject("tile");
-            tile.GetTransform().SetPosition({(x + 0.5f) * kTile, 0.5f, (z + 0.5f) * kTile});
+            tile.GetTransform().SetPosition(TileCenter(x, z));
             tile.AddComponent<BenchPathTile>();
             auto& box = tile.AddComponent<BoxCollider>();
             box.SetSize({kTile, 1, kTile});
@@ -114,28 +112,27 @@ void BuildMatch(Engine& engine, int enemies) {
         }
     }
     SceneObject& enemyTemplate = world.CreateTemplate("enemy");
+    enemyTemplate.SetLayer(kEnemyLayer);
     enemyTemplate.AddComponent<KinematicBody>();
     auto& capsule = enemyTemplate.AddComponent<CapsuleCollider>();
-    capsule.SetRadius(0.3f);
-    capsule.SetHeight(1.6f);
-    capsule.SetCenter({0, 0.8f, 0});
+    capsule.SetRadius(kCapsuleRadius);
+    capsule.SetHeight(kCapsuleHeight);
+    capsule.SetCenter({0, kCapsuleCenterY, 0});
     enemyTemplate.AddComponent<BenchWalker>();
     SceneObject& sensor = world.CreateObject("sensor", &enemyTemplate.GetTransform());
-    sensor.GetTransform().SetLocalPosition({0, 0.3f, 0});
+    sensor.SetLayer(kEnemyLayer);
+    sensor.GetTransform().SetLocalPosition({0, kSensorY, 0});
     auto& sphere = sensor.AddComponent<SphereCollider>();
-    sphere.SetRadius(0.2f);
+    sphere.SetRadius(kSensorRadius);
     sphere.SetTrigger(true);
     sensor.AddComponent<BenchNavigator>();
-    for (int i = 0; i < enemies; ++i) {
-        Vec3 at{random.Range(1.0f, kTilesX * kTile - 1), 0, random.Range(1.0f, kTilesZ * kTile - 1)};
-        SceneObject& e = world.Clone(enemyTemplate, at, Quat::Identity());
-        float angle = random.Range(0.0f, 2 * math::kPi), speed = random.Range(2.0f, 4.0f);
-        e.GetComponent<BenchWalker>()->velocity = Vec3{std::cos(angle), 0, std::sin(angle)} * speed;
+    for (const Walker& w : layout.enemies) {
+        SceneObject& e = world.Clone(enemyTemplate, w.position, Quat::Identity());
+        e.GetComponent<BenchWalker>()->velocity = w.velocity;
     }
-    for (int i = 0; i < 200; ++i) {
+    for (Vec3 at : layout.turrets) {
         SceneObject& t = world.CreateObject("turret");
-        t.GetTransform().SetPosition(
-            {random.Range(0.0f, kTilesX * kTile), 0.5f, random.Range(0.0f, kTilesZ * kTile)});
+        t.GetTransform().SetPosition(at);
         t.AddComponent<BenchTurret>();
     }
 }
