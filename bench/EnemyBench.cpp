@@ -123,6 +123,7 @@ SceneObject& EnemyTemplate(World& world) {
 
     SceneObject& root = world.CreateTemplate("Walker");
     root.SetTag("Enemy");
+    root.SetLayer(game::EnemyStats::kEnemyLayer);
     root.AddComponent<KinematicBody>();
     root.AddComponent<CapsuleCollider>().SetRadius(0.3f);
     root.AddComponent<game::PathTraveler>().speed = 1.5f;

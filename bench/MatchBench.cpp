@@ -99,6 +99,7 @@ struct Match {
 
         SceneObject& enemy = world.CreateTemplate("Enemy");
         enemy.SetTag(game::EnemyStats::kEnemyTag);
+        enemy.SetLayer(game::EnemyStats::kEnemyLayer);
         enemy.AddComponent<KinematicBody>();
         auto& capsule = enemy.AddComponent<CapsuleCollider>();
         capsule.SetRadius(0.25f);
