@@ -24,17 +24,6 @@ using engine::Vec3;
 
 namespace {
 
-double NowMicros() {
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 
 // Collision groups: which kinds of collider may pair (at least one side a trigger).

@@ -3,8 +3,10 @@
 // BM_PhysicsStep/N: N kinematic enemies (a solid capsule on the body, a small trigger sphere on
 // a child that notes the tiles it enters) walk straight lines at 2 to 4 units per second over a
 // 25 x 20 grid of 4 x 4 static trigger boxes (500 path tiles, faces touching), turning back at
-// the edges; 200 turrets each run a sphere query of radius 4 per step and pick the first enemy
-// in it. One frame is one physics step of 0.02 s. Reported per step (medians over the run):
+// the edges; 200 turrets each run a sphere query of radius 4 per step on the enemies' layer
+// and pick the first enemy in it. The scene is PhysicsScene.h's, shared with
+// BM_PhysicsStepBulletWorld. One frame is one physics step of 0.02 s. Reported per step
+// (medians over the run):
 //   step_us         the whole frame: walkers' and turrets' physics hooks plus the physics step
 //   module_us       Physics::PhysicsStep alone, split into moves_us, sync_us (collider
 //                   updates), detect_us (pair search, exact tests, events) and dispatch_us
@@ -29,17 +31,6 @@
 using namespace engine;
 
 namespace {
-
-double NowMicros() {
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 using namespace bench::physics_scene;
 

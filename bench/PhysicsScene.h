@@ -1,7 +1,9 @@
 #pragma once
 // The scene of the physics-step benchmarks (PhysicsBench.cpp through the engine,
 // BulletWorldBench.cpp through Bullet's own collision world): the same tiles, enemies with the
-// same start points and velocities, the same turrets.
+// same start points and velocities, the same turrets; and the timing helpers both use.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -42,6 +44,17 @@ inline Layout MakeLayout(int enemies) {
         out.turrets.push_back(
             {random.Range(0.0f, kTilesX * kTile), 0.5f, random.Range(0.0f, kTilesZ * kTile)});
     return out;
+}
+
+inline double NowMicros() {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 /// Turns a walker back at the edges of the map.
