@@ -24,6 +24,7 @@ test: deps
 	$(MAKE) build-asan
 	ctest --preset asan -j $(JOBS)
 	./build/asan/bin/tollkeep check assets
+	./scripts/bench-smoke.sh
 	JOBS=$(JOBS) ./scripts/tsan.sh
 	JOBS=$(JOBS) ./scripts/fuzz.sh 30
 

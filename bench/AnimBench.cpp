@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Smoke.h"
 #include "platform/anim/Anim.h"
 #include "platform/core/Core.h"
 
@@ -92,4 +93,4 @@ void BM_Animators(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Animators)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Animators)->Arg(bench::Size(1000))->Unit(benchmark::kMicrosecond);

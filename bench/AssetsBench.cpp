@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "bench/Smoke.h"
 #include "platform/assets/Assets.h"
 
 using namespace engine;
@@ -77,7 +78,7 @@ static void BM_LoadScene(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadScene)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene)->Arg(bench::Size(500))->Unit(benchmark::kMillisecond);
 
 static void BM_ParseAssets(benchmark::State& state) {
     std::filesystem::path root = DefaultAssetRoot();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/Smoke.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Core.h"
 
@@ -56,7 +57,7 @@ void BM_AudioMix(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * 480);
 }
-BENCHMARK(BM_AudioMix)->Arg(64);
+BENCHMARK(BM_AudioMix)->Arg(bench::Size(64));
 
 void BM_AudioMixSameRate(benchmark::State& state) {
     MixScene scene(static_cast<int>(state.range(0)), false);
@@ -66,7 +67,7 @@ void BM_AudioMixSameRate(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * 480);
 }
-BENCHMARK(BM_AudioMixSameRate)->Arg(64);
+BENCHMARK(BM_AudioMixSameRate)->Arg(bench::Size(64));
 
 /// One frame's audio work on the main thread (advance, spatial gains, voice choice, hand-over)
 /// plus the block the device renders from it.
@@ -79,6 +80,6 @@ void BM_AudioFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(scene.out.data());
     }
 }
-BENCHMARK(BM_AudioFrame)->Arg(64);
+BENCHMARK(BM_AudioFrame)->Arg(bench::Size(64));
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Engine core benchmarks: hook dispatch, cloning, routine resumption.
 #include <benchmark/benchmark.h>
 
+#include "bench/Smoke.h"
 #include "platform/core/Core.h"
 
 using namespace engine;
@@ -57,7 +58,7 @@ static void BM_FrameHooks(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * n,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameHooks)->Arg(10000);
+BENCHMARK(BM_FrameHooks)->Arg(bench::Size(10000));
 
 // Cloning a template of N objects with 1.5 components each (20 objects, 30 components).
 static void BM_CloneTemplate(benchmark::State& state) {
@@ -82,7 +83,7 @@ static void BM_CloneTemplate(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CloneTemplate)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CloneTemplate)->Arg(bench::Size(20))->Unit(benchmark::kMicrosecond);
 
 // N routines each waiting one frame: one frame-wait pass resumes all of them.
 static void BM_RoutineResume(benchmark::State& state) {
@@ -97,4 +98,4 @@ static void BM_RoutineResume(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * n,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RoutineResume)->Arg(10000);
+BENCHMARK(BM_RoutineResume)->Arg(bench::Size(10000));

@@ -18,6 +18,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/Smoke.h"
 #include "game/enemies/EnemySounds.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/GUI_EnemyHealth.h"
@@ -122,6 +123,7 @@ SceneObject& EnemyTemplate(World& world) {
 
     SceneObject& root = world.CreateTemplate("Walker");
     root.SetTag("Enemy");
+    root.SetLayer(game::EnemyStats::kEnemyLayer);
     root.AddComponent<KinematicBody>();
     root.AddComponent<CapsuleCollider>().SetRadius(0.3f);
     root.AddComponent<game::PathTraveler>().speed = 1.5f;
@@ -176,4 +178,4 @@ static void BM_EnemyMemory(benchmark::State& state) {
     state.counters["bytes_per_enemy"] = static_cast<double>(bytes) / n;
     state.counters["allocs_per_enemy"] = static_cast<double>(allocations) / n;
 }
-BENCHMARK(BM_EnemyMemory)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EnemyMemory)->Arg(bench::Size(1000))->Unit(benchmark::kMillisecond)->Iterations(3);

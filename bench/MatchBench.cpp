@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Smoke.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/GUI_EnemyHealth.h"
 #include "game/enemies/MapNavigator.h"
@@ -98,6 +99,7 @@ struct Match {
 
         SceneObject& enemy = world.CreateTemplate("Enemy");
         enemy.SetTag(game::EnemyStats::kEnemyTag);
+        enemy.SetLayer(game::EnemyStats::kEnemyLayer);
         enemy.AddComponent<KinematicBody>();
         auto& capsule = enemy.AddComponent<CapsuleCollider>();
         capsule.SetRadius(0.25f);
@@ -256,4 +258,8 @@ void BM_MatchFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MatchFrame)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_MatchFrame)
+    ->Arg(bench::Size(2000))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(bench::MinTime(3.0));

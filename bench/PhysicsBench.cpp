@@ -3,8 +3,10 @@
 // BM_PhysicsStep/N: N kinematic enemies (a solid capsule on the body, a small trigger sphere on
 // a child that notes the tiles it enters) walk straight lines at 2 to 4 units per second over a
 // 25 x 20 grid of 4 x 4 static trigger boxes (500 path tiles, faces touching), turning back at
-// the edges; 200 turrets each run a sphere query of radius 4 per step and pick the first enemy
-// in it. One frame is one physics step of 0.02 s. Reported per step (medians over the run):
+// the edges; 200 turrets each run a sphere query of radius 4 per step on the enemies' layer
+// and pick the first enemy in it. The scene is PhysicsScene.h's, shared with
+// BM_PhysicsStepBulletWorld. One frame is one physics step of 0.02 s. Reported per step
+// (medians over the run):
 //   step_us         the whole frame: walkers' and turrets' physics hooks plus the physics step
 //   module_us       Physics::PhysicsStep alone, split into moves_us, sync_us (collider
 //                   updates), detect_us (pair search, exact tests, events) and dispatch_us
@@ -22,30 +24,20 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/PhysicsScene.h"
+#include "bench/Smoke.h"
 #include "platform/physics/Physics.h"
 
 using namespace engine;
 
 namespace {
 
-double NowMicros() {
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using namespace bench::physics_scene;
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-constexpr float kTile = 4.0f;
-constexpr int kTilesX = 25, kTilesZ = 20;
-
-class BenchTile : public Component {
-    ENGINE_COMPONENT(BenchTile, Component)
+class BenchPathTile : public Component {
+    ENGINE_COMPONENT(BenchPathTile, Component)
 };
-ENGINE_DEFINE_TYPE(BenchTile)
+ENGINE_DEFINE_TYPE(BenchPathTile)
 
 class BenchWalker : public Component {
     ENGINE_COMPONENT(BenchWalker, Component)
@@ -54,9 +46,7 @@ public:
     void OnStart() override { m_body = GetComponent<KinematicBody>(); }
     void OnPhysics() override {
         Vec3 p = m_body->Position();
-        const float maxX = kTilesX * kTile, maxZ = kTilesZ * kTile;
-        if ((p.x < 0.5f && velocity.x < 0) || (p.x > maxX - 0.5f && velocity.x > 0)) velocity.x = -velocity.x;
-        if ((p.z < 0.5f && velocity.z < 0) || (p.z > maxZ - 0.5f && velocity.z > 0)) velocity.z = -velocity.z;
+        Bounce(p, velocity);
         m_body->MoveTo(p + velocity * Owner().GetWorld().GetEngine().GetTime().Delta());
     }
 
@@ -70,7 +60,7 @@ class BenchNavigator : public Component {
 public:
     int tilesEntered = 0;
     void OnVolumeEnter(Collider& other) override {
-        if (other.GetComponent<BenchTile>()) ++tilesEntered;
+        if (other.GetComponent<BenchPathTile>()) ++tilesEntered;
     }
 };
 ENGINE_DEFINE_TYPE(BenchNavigator)
@@ -83,7 +73,7 @@ public:
     Ref<SceneObject> target;
     void OnPhysics() override {
         double t0 = NowMicros();
-        Physics::Get().OverlapSphere(GetTransform().Position(), 4.0f, m_found);
+        Physics::Get().OverlapSphere(GetTransform().Position(), kQueryRadius, m_found, LayerBit(kEnemyLayer));
         g_queryMicros += NowMicros() - t0;
         target = nullptr;
         for (Collider* c : m_found) {
@@ -101,40 +91,39 @@ ENGINE_DEFINE_TYPE(BenchTurret)
 
 void BuildMatch(Engine& engine, int enemies) {
     World& world = engine.GetWorld();
-    Random random(7);
+    const Layout layout = MakeLayout(enemies);
     for (int x = 0; x < kTilesX; ++x) {
         for (int z = 0; z < kTilesZ; ++z) {
             SceneObject& tile = world.CreateObject("tile");
-            tile.GetTransform().SetPosition({(x + 0.5f) * kTile, 0.5f, (z + 0.5f) * kTile});
-            tile.AddComponent<BenchTile>();
+            tile.GetTransform().SetPosition(TileCenter(x, z));
+            tile.AddComponent<BenchPathTile>();
             auto& box = tile.AddComponent<BoxCollider>();
             box.SetSize({kTile, 1, kTile});
             box.SetTrigger(true);
         }
     }
     SceneObject& enemyTemplate = world.CreateTemplate("enemy");
+    enemyTemplate.SetLayer(kEnemyLayer);
     enemyTemplate.AddComponent<KinematicBody>();
     auto& capsule = enemyTemplate.AddComponent<CapsuleCollider>();
-    capsule.SetRadius(0.3f);
-    capsule.SetHeight(1.6f);
-    capsule.SetCenter({0, 0.8f, 0});
+    capsule.SetRadius(kCapsuleRadius);
+    capsule.SetHeight(kCapsuleHeight);
+    capsule.SetCenter({0, kCapsuleCenterY, 0});
     enemyTemplate.AddComponent<BenchWalker>();
     SceneObject& sensor = world.CreateObject("sensor", &enemyTemplate.GetTransform());
-    sensor.GetTransform().SetLocalPosition({0, 0.3f, 0});
+    sensor.SetLayer(kEnemyLayer);
+    sensor.GetTransform().SetLocalPosition({0, kSensorY, 0});
     auto& sphere = sensor.AddComponent<SphereCollider>();
-    sphere.SetRadius(0.2f);
+    sphere.SetRadius(kSensorRadius);
     sphere.SetTrigger(true);
     sensor.AddComponent<BenchNavigator>();
-    for (int i = 0; i < enemies; ++i) {
-        Vec3 at{random.Range(1.0f, kTilesX * kTile - 1), 0, random.Range(1.0f, kTilesZ * kTile - 1)};
-        SceneObject& e = world.Clone(enemyTemplate, at, Quat::Identity());
-        float angle = random.Range(0.0f, 2 * math::kPi), speed = random.Range(2.0f, 4.0f);
-        e.GetComponent<BenchWalker>()->velocity = Vec3{std::cos(angle), 0, std::sin(angle)} * speed;
+    for (const Walker& w : layout.enemies) {
+        SceneObject& e = world.Clone(enemyTemplate, w.position, Quat::Identity());
+        e.GetComponent<BenchWalker>()->velocity = w.velocity;
     }
-    for (int i = 0; i < 200; ++i) {
+    for (Vec3 at : layout.turrets) {
         SceneObject& t = world.CreateObject("turret");
-        t.GetTransform().SetPosition(
-            {random.Range(0.0f, kTilesX * kTile), 0.5f, random.Range(0.0f, kTilesZ * kTile)});
+        t.GetTransform().SetPosition(at);
         t.AddComponent<BenchTurret>();
     }
 }
@@ -198,7 +187,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["shape_tests_us"] = Median(shapes);
     state.counters["gjk_tests"] = Median(gjk);
 }
-BENCHMARK(BM_PhysicsStep)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->Arg(bench::Size(2000))->Unit(benchmark::kMicrosecond);
 
 void BM_Raycast(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -237,6 +226,6 @@ void BM_Raycast(benchmark::State& state) {
     state.counters["median_us"] = Median(times);
     state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(std::max<std::size_t>(i, 1));
 }
-BENCHMARK(BM_Raycast)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Raycast)->Arg(bench::Size(1000))->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/Smoke.h"
 #include "platform/core/Core.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
@@ -130,7 +131,7 @@ void RenderSubmit(benchmark::State& state, bool settled) {
 }
 void BM_RenderSubmit(benchmark::State& state) { RenderSubmit(state, false); }
 void BM_RenderSubmitSettled(benchmark::State& state) { RenderSubmit(state, true); }
-BENCHMARK(BM_RenderSubmit)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RenderSubmitSettled)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderSubmit)->Arg(bench::Size(2000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderSubmitSettled)->Arg(bench::Size(2000))->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "bench/Smoke.h"
 #include "platform/core/Core.h"
 #include "toolkit/EventManagerTools.h"
 #include "toolkit/PoolManager.h"
@@ -52,7 +53,7 @@ static void BM_SequenceRunner(benchmark::State& state) {
     for (auto _ : state) runner.OnFrame();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SequenceRunner)->Arg(1000);
+BENCHMARK(BM_SequenceRunner)->Arg(bench::Size(1000));
 
 // One scheduler frame over N entries of the endless and long-waiting kinds.
 static void BM_EventScheduler(benchmark::State& state) {
@@ -91,7 +92,7 @@ static void BM_EventScheduler(benchmark::State& state) {
     for (auto _ : state) scheduler.OnFrame();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_EventScheduler)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EventScheduler)->Arg(bench::Size(10000))->Unit(benchmark::kMicrosecond);
 
 // Handing out a pooled 10-object template and returning it.
 static void BM_PoolReuse(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "bench/Smoke.h"
 #include "platform/core/Core.h"
 #include "platform/tween/Tween.h"
 
@@ -24,6 +25,6 @@ void BM_Tweens(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_Tweens)->Arg(1000);
+BENCHMARK(BM_Tweens)->Arg(bench::Size(1000));
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bench/Smoke.h"
 #include "platform/core/Core.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Ui.h"
@@ -76,6 +77,6 @@ void BM_UiFrame(benchmark::State& state) {
     }
     state.counters["quads"] = static_cast<double>(ui.DrawList().quads.size());
 }
-BENCHMARK(BM_UiFrame)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UiFrame)->Arg(bench::Size(500))->Unit(benchmark::kMicrosecond);
 
 }  // namespace

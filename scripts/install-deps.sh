@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build and test
   cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  # the benchmark smoke run reads the benchmarks' JSON report
+  jq
   # engine layer
   nlohmann-json3-dev libsqlite3-dev
   # networking (cpp-httplib: the tests' loopback server only)

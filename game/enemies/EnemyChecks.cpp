@@ -125,6 +125,10 @@ void CheckEnemy(const EnemyStats& enemy, CheckReport& report) {
     if (!o.CompareTag(EnemyStats::kEnemyTag))
         report.Add("tag", std::string("an enemy must be tagged '") + EnemyStats::kEnemyTag + "' (it is '" +
                               o.Tag() + "'), so that removing all enemies finds it");
+    if (o.Layer() != EnemyStats::kEnemyLayer)
+        report.Add("layer", "an enemy must be on layer " + std::to_string(EnemyStats::kEnemyLayer) +
+                                " (it is on " + std::to_string(o.Layer()) +
+                                "), the only one turrets look at");
     if (!o.GetComponent<EnemySounds>())
         report.Add("EnemySounds", "an enemy needs EnemySounds beside EnemyStats");
     if (!o.GetComponent<PathTraveler>())

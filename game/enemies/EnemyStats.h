@@ -64,6 +64,8 @@ public:
 
     static constexpr const char* kHealthCanvasName = "EnemyHealthCanvas";
     static constexpr const char* kEnemyTag = "Enemy";
+    /// Enemies sit on a layer of their own, so that turret queries leave the map out.
+    static constexpr int kEnemyLayer = 8;
     static constexpr float kHitEffectLifetime = 3.0f;  // scaled seconds
 
 private:

@@ -70,7 +70,8 @@ EnemyStats* LiveEnemyOf(const engine::Collider& c) {
 
 void AttackTurret::GetNearestTarget() {
     const Vec3 center = GetTransform().Position();
-    Owner().GetWorld().GetEngine().Module<engine::Physics>().OverlapSphere(center, range * 0.5f, m_inReach);
+    Owner().GetWorld().GetEngine().Module<engine::Physics>().OverlapSphere(
+        center, range * 0.5f, m_inReach, engine::LayerBit(EnemyStats::kEnemyLayer));
 
     if (SceneObject* held = m_SelectedEnemy.Get()) {
         const EnemyStats* stats = held->GetComponent<EnemyStats>();

@@ -94,7 +94,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     c.m_owner = this;
     c.m_sequence = m_world->m_nextSequence++;
     m_components.push_back(std::move(component));
-    ++m_componentsVersion;
+    ComponentsChanged();
     if (!m_isTemplate && m_activeInHierarchy) {
         m_world->BeginBatch();
         m_world->QueueComponent(c);

@@ -1,6 +1,8 @@
 #pragma once
 // Scene objects: named nodes of the scene graph with a transform, a tag, a layer, an active
 // flag and components.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +32,14 @@ public:
     void SetTag(std::string tag) { m_tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }
     int Layer() const { return m_layer; }
-    void SetLayer(int layer) { m_layer = layer; }
+    void SetLayer(int layer) {
+        if (layer == m_layer) return;
+        m_layer = layer;
+        s_layerChanges.fetch_add(1, std::memory_order_relaxed);
+    }
+    /// Counts SetLayer calls that changed a layer, over all objects: whoever caches layers
+    /// (the physics queries) looks again when it moves.
+    static std::uint32_t LayerChanges() { return s_layerChanges.load(std::memory_order_relaxed); }
 
     bool ActiveSelf() const { return m_activeSelf; }
     /// Active and every ancestor active. Templates are never active in a hierarchy (their
@@ -62,6 +71,9 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
     /// Changes whenever a component is added to or removed from this object (for caches).
     std::uint32_t ComponentsVersion() const { return m_componentsVersion; }
+    /// Counts component additions and removals over all objects: a cache of what many objects'
+    /// components do (the physics' trigger listeners) is still valid while it stands still.
+    static std::uint32_t ComponentChanges() { return s_componentChanges.load(std::memory_order_relaxed); }
 
     /// First component of type T (or implementing interface T) on this object, on or off.
     template <class T>
@@ -153,10 +165,16 @@ private:
         return true;
     }
 
+    void ComponentsChanged() {
+        ++m_componentsVersion;
+        s_componentChanges.fetch_add(1, std::memory_order_relaxed);
+    }
+
     World* m_world;
     std::string m_name;
     std::string m_tag = "Untagged";
     int m_layer = 0;
+    static inline std::atomic<std::uint32_t> s_layerChanges{0};
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;  // for templates: the active chain, hooks never run
     bool m_isTemplate;
@@ -165,6 +183,7 @@ private:
     bool m_inWorld = false;  // listed among the world's roots or under a parent
     std::size_t m_storeIndex = 0;
     std::uint32_t m_componentsVersion = 1;
+    static inline std::atomic<std::uint32_t> s_componentChanges{1};
     Transform m_transform{*this};
     std::vector<std::unique_ptr<Component>> m_components;
 };

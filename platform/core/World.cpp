@@ -228,7 +228,7 @@ SceneObject& World::CloneTree(const SceneObject& src, Transform* parent, bool as
         comp->m_owner = o;
         comp->m_sequence = m_nextSequence++;
         o->m_components.emplace_back(comp);
-        ++o->m_componentsVersion;
+        o->ComponentsChanged();
         map.Add(c.get(), comp);
         components.emplace_back(c.get(), comp);
     }
@@ -413,7 +413,7 @@ void World::DestroyComponentNow(Component& c, bool detach) {
         auto& list = owner->m_components;
         auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
         if (it != list.end()) list.erase(it);  // frees the component
-        ++owner->m_componentsVersion;
+        owner->ComponentsChanged();
     }
 }
 

@@ -112,6 +112,7 @@ void PhysicsWorld::Register(Collider& c) {
     m_ids[s] = c.GetInstanceId();
     m_targets[s] = {&c, &c.Owner(), nullptr, p.serial};
     h.flags = kLive | (c.IsTrigger() ? kTrigger : 0);
+    h.layer = LayerOf(c.Owner());
     // Joining in the next step lets whatever a physics or trigger hook creates run its start
     // hooks before it sees a trigger hook.
     p.joinStep = m_engine.GetTime().PhysicsStepCount() + 1;
@@ -221,6 +222,7 @@ void PhysicsWorld::UnregisterBody(KinematicBody& b) {
             p.dirty |= kBodyDirty;
             m_targets[static_cast<std::size_t>(&p - m_proxies.data())].bodyOwner = nullptr;
             m_targets[static_cast<std::size_t>(&p - m_proxies.data())].bodyVersion = 0;
+            m_targets[static_cast<std::size_t>(&p - m_proxies.data())].hooksAt = 0;
         }
     }
 }
@@ -260,6 +262,7 @@ void PhysicsWorld::ResolveBody(int slot) {
     m_targets[static_cast<std::size_t>(slot)].bodyOwner =
         bodyOwner != &p.collider->Owner() ? bodyOwner : nullptr;
     m_targets[static_cast<std::size_t>(slot)].bodyVersion = 0;  // another object: look again
+    m_targets[static_cast<std::size_t>(slot)].hooksAt = 0;
 }
 
 // --- shapes and placement --------------------------------------------------------------------
@@ -648,6 +651,10 @@ std::uint32_t TriggerHooksOf(const SceneObject& o) {
 std::uint32_t PhysicsWorld::ListenedHooks(int slot) {
     Target& t = m_targets[static_cast<std::size_t>(slot)];
     if (!t.owner) return 0;
+    // No component came or went anywhere since the last look: neither object needs reading.
+    const std::uint32_t changes = SceneObject::ComponentChanges();
+    if (t.hooksAt == changes) return t.ownerHooks | t.bodyHooks;
+    t.hooksAt = changes;
     if (t.ownerVersion != t.owner->ComponentsVersion()) {
         t.ownerVersion = t.owner->ComponentsVersion();
         t.ownerHooks = TriggerHooksOf(*t.owner);
@@ -659,6 +666,8 @@ std::uint32_t PhysicsWorld::ListenedHooks(int slot) {
             t.bodyHooks = TriggerHooksOf(*t.bodyOwner);
         }
         hooks |= t.bodyHooks;
+    } else {
+        t.bodyHooks = 0;
     }
     return hooks;
 }
@@ -729,11 +738,12 @@ std::optional<RayHit> PhysicsWorld::CastRay(const Ray& ray, float maxDistance, L
     float length = std::min(maxDistance, reach + 1.0f);
     if (!(length > 0)) return std::nullopt;
 
+    RefreshLayers();
     ClosestRay cb;
     cb.accept = [&](const btCollisionObject& o) {
-        const auto s = static_cast<std::size_t>(o.getUserIndex());
-        if ((m_hot[s].flags & kTrigger) && triggers == QueryTriggers::Ignore) return false;
-        return (layers & LayerBit(m_proxies[s].collider->Owner().Layer())) != 0;
+        const Hot& h = m_hot[static_cast<std::size_t>(o.getUserIndex())];
+        if ((h.flags & kTrigger) && triggers == QueryTriggers::Ignore) return false;
+        return (layers & LayerBit(h.layer)) != 0;
     };
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * length);
     m_bullet->rayTest(from, to, cb);
@@ -750,10 +760,19 @@ std::optional<RayHit> PhysicsWorld::CastRay(const Ray& ray, float maxDistance, L
     return hit;
 }
 
+void PhysicsWorld::RefreshLayers() {
+    const std::uint32_t changes = SceneObject::LayerChanges();
+    if (changes == m_layerChanges) return;
+    m_layerChanges = changes;
+    for (std::size_t s = 0; s < m_targets.size(); ++s)
+        if (m_targets[s].owner) m_hot[s].layer = LayerOf(*m_targets[s].owner);
+}
+
 void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask layers,
                                  QueryTriggers triggers) {
     out.clear();
     if (!(radius >= 0)) return;
+    RefreshLayers();
     m_queryScratch.clear();
     const Vec3 r{radius, radius, radius};
     const Vec3 qmin = center - r, qmax = center + r;
@@ -764,9 +783,11 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
         if (m_seen[s] == search) return;
         m_seen[s] = search;
         const Hot& h = m_hot[s];
+        if (layers != kAllLayers && !(layers & LayerBit(h.layer))) return;
         if ((h.flags & kTrigger) && triggers == QueryTriggers::Ignore) return;
         if (!BoundsOverlap(h.min, h.max, qmin, qmax)) return;
-        if (shape_tests::OverlapSphere(center, radius, m_geometry[s])) m_queryScratch.push_back(slot);
+        if (shape_tests::OverlapSphere(center, radius, m_geometry[s]))
+            m_queryScratch.emplace_back(m_ids[s], slot);
     };
     SpatialGrid::Range cells = m_grid.RangeOf(qmin, qmax);
     if (cells.Count() > 0) {
@@ -777,14 +798,9 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
             if (m_hot[s].flags & kLive) consider(static_cast<int>(s));
     }
     // The order of creation: stable, so that choices made from the list are deterministic.
-    // The layer filter comes last because it reads the objects.
-    std::sort(m_queryScratch.begin(), m_queryScratch.end(), [&](int x, int y) {
-        return m_ids[static_cast<std::size_t>(x)] < m_ids[static_cast<std::size_t>(y)];
-    });
-    for (int slot : m_queryScratch) {
-        Collider* c = m_proxies[static_cast<std::size_t>(slot)].collider;
-        if (layers == kAllLayers || (layers & LayerBit(c->Owner().Layer()))) out.push_back(c);
-    }
+    std::sort(m_queryScratch.begin(), m_queryScratch.end());
+    for (const auto& hit : m_queryScratch)
+        out.push_back(m_proxies[static_cast<std::size_t>(hit.second)].collider);
 }
 
 }  // namespace engine

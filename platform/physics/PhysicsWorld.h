@@ -89,12 +89,19 @@ private:
         std::unique_ptr<btConvexShape> shape;
     };
 
-    // What the pair search reads for every neighbour: 32 bytes.
+    // What the pair search and the queries read for every neighbour: 32 bytes.
     struct Hot {
         Vec3 min, max;           // bounds of the shape
         InstanceId bodyId = 0;   // 0: no body; colliders of one body never pair
         std::uint8_t flags = 0;  // HotFlags
+        std::uint8_t layer = 0;  // the object's layer as of m_layerChanges; kNoLayer outside 0..31
     };
+    static constexpr std::uint8_t kNoLayer = 0xFF;
+    static std::uint8_t LayerOf(const SceneObject& o) {
+        return o.Layer() >= 0 && o.Layer() < 32 ? static_cast<std::uint8_t>(o.Layer()) : kNoLayer;
+    }
+    /// Takes the objects' layers again when any layer changed since they were cached.
+    void RefreshLayers();
 
     struct Contact {
         std::uint64_t key = 0;
@@ -157,6 +164,7 @@ private:
         // Which trigger hooks the two objects' components have, cached by component version.
         std::uint32_t ownerVersion = 0, bodyVersion = 0;
         std::uint32_t ownerHooks = 0, bodyHooks = 0;
+        std::uint32_t hooksAt = 0;  // SceneObject::ComponentChanges() when the two were checked
     };
     /// Trigger-hook bits (kHookTriggerEnter/Stay/Exit) of the objects a collider slot reports to.
     std::uint32_t ListenedHooks(int slot);
@@ -182,7 +190,8 @@ private:
     std::vector<int> m_enters, m_stays;  // indices into m_contacts
     std::vector<Contact> m_exits;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> m_exitColliders;  // beside m_exits
-    std::vector<int> m_queryScratch;
+    std::vector<std::pair<InstanceId, int>> m_queryScratch;                // (id, slot) of a query's hits
+    std::uint32_t m_layerChanges = 0;  // SceneObject::LayerChanges() cached
 
     std::uint64_t m_shapeTicks = 0;  // profiling: exact tests of this step
     std::uint64_t m_gjkTicks = 0;    // profiling: the GJK part of them

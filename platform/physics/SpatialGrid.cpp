@@ -9,11 +9,14 @@ namespace {
 constexpr int kCoordLimit = (1 << 30) - 1;  // 31 bits per axis in a key
 
 int CellCoord(float v) {
-    if (!std::isfinite(v)) return v > 0 ? kCoordLimit : -kCoordLimit;
-    float c = std::floor(v * (1.0f / SpatialGrid::kCellSize));
-    if (c > static_cast<float>(kCoordLimit)) return kCoordLimit;
-    if (c < static_cast<float>(-kCoordLimit)) return -kCoordLimit;
-    return static_cast<int>(c);
+    // floor(v / kCellSize) clamped to the key's range; NaN counts as very negative. Written
+    // without floor() and isfinite(): this runs for every moved collider and every query.
+    constexpr float kLimit = static_cast<float>(kCoordLimit);
+    const float c = v * (1.0f / SpatialGrid::kCellSize);
+    if (!(c > -kLimit)) return -kCoordLimit;
+    if (c >= kLimit) return kCoordLimit;
+    const int i = static_cast<int>(c);  // towards zero
+    return c < static_cast<float>(i) ? i - 1 : i;
 }
 
 void EraseSlot(std::vector<int>& list, int slot) {

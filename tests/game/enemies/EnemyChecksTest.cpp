@@ -42,6 +42,7 @@ TEST(EnemyChecks, EveryBrokenExpectationGivesOneFindingAtItsPlace) {
         "templates/enemy.json|Broken|EnemyStats.healthGuiPrefab",  // a pop-up, not a bar
         "templates/enemy.json|Broken|KinematicBody",
         "templates/enemy.json|Broken|MapNavigator",  // its sensor is no trigger
+        "templates/enemy.json|Broken|layer",         // not the enemies' layer: turrets would not see it
         "templates/enemy.json|Broken|tag",
         "templates/map.json|Map/Loose Tile|PathTile.nextWaypoint",  // an instance of a bare tile
         "templates/map.json|Map/Solid base|PathEnd",                // goal without a trigger box

@@ -116,6 +116,7 @@ private:
     void BuildEnemyTemplate() {
         engine::SceneObject& root = World().CreateTemplate("Enemy");
         root.SetTag("Enemy");
+        root.SetLayer(game::EnemyStats::kEnemyLayer);
         game::PathTraveler& traveler = AddTravelerParts(World(), root, 2, 0.1f);
         (void)traveler;
         auto& source = root.AddComponent<engine::AudioSource>();

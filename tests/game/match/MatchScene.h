@@ -56,6 +56,7 @@ public:
         bar.AddComponent<game::GUI_EnemyHealth>();
         enemy = &world().CreateTemplate("Enemy");
         enemy->SetTag("Enemy");
+        enemy->SetLayer(game::EnemyStats::kEnemyLayer);
         auto& stats = enemy->AddComponent<game::EnemyStats>();
         stats.health = 10;
         stats.damage = 1;

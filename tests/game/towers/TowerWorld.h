@@ -46,6 +46,7 @@ public:
                             game::EnemySize size = game::EnemySize::Small, std::int32_t health = 100) {
         engine::SceneObject& root = World().CreateObject(name);
         root.SetTag("Enemy");
+        root.SetLayer(game::EnemyStats::kEnemyLayer);
         root.GetTransform().SetPosition(position);
         root.AddComponent<engine::KinematicBody>();
         auto& capsule = root.AddComponent<engine::CapsuleCollider>();

@@ -146,3 +146,12 @@ TEST_F(TurretTargeting, UniversalTurretPrefersOnlyUniversalEnemies) {
     w.StepPhysics(1);
     EXPECT_EQ(Target(), &universal.Owner());
 }
+
+TEST_F(TurretTargeting, LooksOnlyAtTheEnemiesLayer) {
+    // Off the enemies' layer an enemy is out of the turret's query, however close.
+    game::EnemyStats& stray = w.Enemy("Stray", {1, 0, 0});
+    stray.Owner().SetLayer(0);
+    game::EnemyStats& onLayer = w.Enemy("OnLayer", {3, 0, 0});
+    w.StepPhysics(1);
+    EXPECT_EQ(Target(), &onLayer.Owner());
+}

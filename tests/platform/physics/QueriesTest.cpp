@@ -121,4 +121,19 @@ TEST_F(SphereQuery, FiltersByLayerAndTrigger) {
     EXPECT_TRUE(Names({0, 0, 0}, -1).empty());
 }
 
+TEST_F(SphereQuery, SeesALayerChangeAtOnce) {
+    // Layers are cached beside the bounds; a change, with no step in between, must show.
+    SceneObject& o = Sphere("walker", {0, 0, 0}, 0.5f, false);
+    EXPECT_TRUE(Names({0, 0, 0}, 1, LayerBit(8)).empty());
+    o.SetLayer(8);
+    EXPECT_EQ(Names({0, 0, 0}, 1, LayerBit(8)), (std::vector<std::string>{"walker"}));
+    EXPECT_TRUE(Names({0, 0, 0}, 1, LayerBit(0)).empty());
+    auto hit = Physics().CastRay({{0, 0, -5}, {0, 0, 1}}, 100, LayerBit(8));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->Owner().GetName(), "walker");
+    o.SetLayer(3);
+    EXPECT_TRUE(Names({0, 0, 0}, 1, LayerBit(8)).empty());
+    EXPECT_FALSE(Physics().CastRay({{0, 0, -5}, {0, 0, 1}}, 100, LayerBit(8)));
+}
+
 }  // namespace
