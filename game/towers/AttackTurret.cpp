@@ -42,8 +42,13 @@ void AttackTurret::Describe(engine::TypeBuilder<AttackTurret>& t) {
         else if (!bullet->GetComponent<BaseProjectile>())
             report.Add("AttackTurret.bulletPrefab",
                        "template '" + bullet->GetName() + "' has no projectile component on its root");
+        if (!(turret.range >= 0))
+            report.Add("AttackTurret.range", "expected 0 or more, got " + std::to_string(turret.range));
+        if (turret.damage < 0)
+            report.Add("AttackTurret.damage", "expected 0 or more, got " + std::to_string(turret.damage));
         if (turret.rotateVertically && !turret.rotatingJointVertical)
-            report.Add("AttackTurret.rotatingJointVertical", "rotateVertically is on but no vertical joint is set");
+            report.Add("AttackTurret.rotatingJointVertical",
+                       "rotateVertically is on but no vertical joint is set");
     });
 }
 
@@ -109,11 +114,13 @@ void AttackTurret::RotateTowardsTarget() {
     const Vec3 lookAngles = look.EulerAngles();
     const Vec3 jointAngles = joint.EulerAngles();
     const float fraction = engine::math::Clamp01(rotationSpeed * StepLength());
-    joint.SetRotation(Quat::Lerp(joint.Rotation(), Quat::Euler(jointAngles.x, lookAngles.y, jointAngles.z), fraction));
+    joint.SetRotation(
+        Quat::Lerp(joint.Rotation(), Quat::Euler(jointAngles.x, lookAngles.y, jointAngles.z), fraction));
 
     if (!rotateVertically) return;
     if (autoVerticalRotationOffset)
-        verticalRotationOffset = Vec3::Distance(GetTransform().Position(), targetPosition) * kAutoOffsetPerUnit;
+        verticalRotationOffset =
+            Vec3::Distance(GetTransform().Position(), targetPosition) * kAutoOffsetPerUnit;
     SceneObject* vertical = rotatingJointVertical.Get();
     if (!vertical) return;  // authoring fault, reported by the checker
     Transform& vjoint = vertical->GetTransform();

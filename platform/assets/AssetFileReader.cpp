@@ -2,14 +2,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace engine {
 namespace {
 
 using Json = nlohmann::json;
 
-const char* const kObjectKeys[] = {"name", "id", "tag", "layer", "active", "position", "rotation", "scale",
-                                   "components", "children", "instance", "overrides"};
+const char* const kObjectKeys[] = {"name",     "id",    "tag",        "layer",    "active",   "position",
+                                   "rotation", "scale", "components", "children", "instance", "overrides"};
 
 std::string Join(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
@@ -33,6 +34,24 @@ std::string FieldNames(const TypeInfo& type) {
     return names.empty() ? "no fields" : names;
 }
 
+/// An int-sized integer of the text, whole and in range (get<int> would wrap larger ones).
+bool ReadInt(const Json& j, int& out) {
+    if (!j.is_number_integer()) return false;
+    double d = j.get<double>();
+    if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(d);
+    return true;
+}
+
+/// A float of the text, finite and inside float's range.
+bool ReadFloat(const Json& j, float& out) {
+    if (!j.is_number()) return false;
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool ParseHexColour(const std::string& s, float* out) {
     if (s.size() != 7 && s.size() != 9) return false;
     if (s[0] != '#') return false;
@@ -48,7 +67,8 @@ bool ParseHexColour(const std::string& s, float* out) {
 
 }  // namespace
 
-void AssetFileReader::Error(const std::string& objectPath, const std::string& field, const std::string& message) {
+void AssetFileReader::Error(const std::string& objectPath, const std::string& field,
+                            const std::string& message) {
     m_errors.push_back({m_file, objectPath, field, message});
 }
 
@@ -71,7 +91,8 @@ std::vector<SceneObject*> AssetFileReader::BuildObjects(const Json& specs, Trans
 
 void AssetFileReader::CollectIds(const Json& spec, const std::string& parentPath) {
     if (!spec.is_object()) return;  // reported when created
-    std::string name = spec.contains("name") && spec["name"].is_string() ? spec["name"].get<std::string>() : "?";
+    std::string name =
+        spec.contains("name") && spec["name"].is_string() ? spec["name"].get<std::string>() : "?";
     std::string path = Join(parentPath, name);
     if (spec.contains("id")) {
         if (!spec["id"].is_string()) {
@@ -85,7 +106,8 @@ void AssetFileReader::CollectIds(const Json& spec, const std::string& parentPath
         for (const Json& c : spec["children"]) CollectIds(c, path);
 }
 
-SceneObject* AssetFileReader::CreateObject(const Json& spec, Transform* parent, const std::string& parentPath) {
+SceneObject* AssetFileReader::CreateObject(const Json& spec, Transform* parent,
+                                           const std::string& parentPath) {
     if (!spec.is_object()) {
         Error(parentPath, "", "expected an object, found " + Describe(spec));
         return nullptr;
@@ -159,7 +181,8 @@ SceneObject* AssetFileReader::CreateObject(const Json& spec, Transform* parent, 
                     if (c["enabled"].is_boolean()) {
                         comp->SetEnabled(c["enabled"].get<bool>());
                     } else {
-                        Error(path, typeName + ".enabled", "expected a boolean, found " + Describe(c["enabled"]));
+                        Error(path, typeName + ".enabled",
+                              "expected a boolean, found " + Describe(c["enabled"]));
                     }
                 }
             }
@@ -219,8 +242,9 @@ void AssetFileReader::ApplyPlacement(const Json& spec, SceneObject& o, const std
         }
     }
     if (spec.contains("layer")) {
-        if (spec["layer"].is_number_integer() && spec["layer"].get<int>() >= 0 && spec["layer"].get<int>() < 32) {
-            o.SetLayer(spec["layer"].get<int>());
+        int layer = -1;
+        if (ReadInt(spec["layer"], layer) && layer >= 0 && layer < 32) {
+            o.SetLayer(layer);
         } else {
             Error(path, "layer", "expected an integer from 0 to 31");
         }
@@ -244,7 +268,9 @@ void AssetFileReader::ApplyComponents(const Built& b) {
             SceneObject* target = b.object;
             std::string path = b.path;
             if (ov.contains("path")) {
-                Transform* t = ov["path"].is_string() ? b.object->GetTransform().Find(ov["path"].get<std::string>()) : nullptr;
+                Transform* t = ov["path"].is_string()
+                                   ? b.object->GetTransform().Find(ov["path"].get<std::string>())
+                                   : nullptr;
                 if (!t) {
                     Error(b.path, "overrides", "no child at path " + ov["path"].dump());
                     continue;
@@ -259,7 +285,8 @@ void AssetFileReader::ApplyComponents(const Built& b) {
                 Error(path, typeName, "the template has no component '" + typeName + "' here");
                 continue;
             }
-            if (ov.contains("enabled") && ov["enabled"].is_boolean()) comp->SetEnabled(ov["enabled"].get<bool>());
+            if (ov.contains("enabled") && ov["enabled"].is_boolean())
+                comp->SetEnabled(ov["enabled"].get<bool>());
             if (ov.contains("fields")) ReadFields(ov["fields"], comp->Type(), *comp, path, typeName + ".");
         }
         return;
@@ -300,7 +327,8 @@ void AssetFileReader::ReadFields(const Json& fields, const TypeInfo& type, Objec
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         const FieldInfo* f = type.FindField(it.key());
         if (!f) {
-            Error(objectPath, prefix + it.key(), "unknown field (" + type.Name() + " has: " + FieldNames(type) + ")");
+            Error(objectPath, prefix + it.key(),
+                  "unknown field (" + type.Name() + " has: " + FieldNames(type) + ")");
             continue;
         }
         const TypeInfo* owner = type.FieldOwner(it.key());
@@ -316,14 +344,15 @@ void AssetFileReader::ReadFields(const Json& fields, const TypeInfo& type, Objec
 bool AssetFileReader::ReadVector(const Json& j, int n, float* out) {
     if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
     for (int i = 0; i < n; ++i) {
-        if (!j[static_cast<std::size_t>(i)].is_number()) return false;
-        out[i] = j[static_cast<std::size_t>(i)].get<float>();
+        if (!ReadFloat(j[static_cast<std::size_t>(i)], out[i])) return false;
     }
     return true;
 }
 
 void AssetFileReader::ReadValue(const Json& j, const ValueType& type, void* dst, const std::string& where) {
-    auto fail = [&](const std::string& expected) { Error(m_objectPath, where, "expected " + expected + ", found " + Describe(j)); };
+    auto fail = [&](const std::string& expected) {
+        Error(m_objectPath, where, "expected " + expected + ", found " + Describe(j));
+    };
     switch (type.Kind()) {
         case ValueKind::Number:
             if (!j.is_number()) return fail(type.IsInteger() ? "an integer" : "a number");
@@ -331,6 +360,9 @@ void AssetFileReader::ReadValue(const Json& j, const ValueType& type, void* dst,
                 double d = j.get<double>();
                 if (d != std::floor(d)) return fail("an integer");
             }
+            if (!type.HoldsNumber(j.get<double>()))
+                return Error(m_objectPath, where,
+                             "the number " + j.dump() + " is out of range for " + type.Name());
             type.SetNumber(dst, j.get<double>());
             return;
         case ValueKind::Bool:
@@ -371,12 +403,15 @@ void AssetFileReader::ReadValue(const Json& j, const ValueType& type, void* dst,
             const EnumInfo* e = type.Enum();
             if (j.is_string()) {
                 const int* v = e->ValueOf(j.get<std::string>());
-                if (!v) return Error(m_objectPath, where, "unknown " + e->name + " value '" + j.get<std::string>() + "'");
+                if (!v)
+                    return Error(m_objectPath, where,
+                                 "unknown " + e->name + " value '" + j.get<std::string>() + "'");
                 type.SetEnum(dst, *v);
                 return;
             }
-            if (j.is_number_integer() && e->NameOf(j.get<int>())) {
-                type.SetEnum(dst, j.get<int>());
+            int value = 0;
+            if (ReadInt(j, value) && e->NameOf(value)) {
+                type.SetEnum(dst, value);
                 return;
             }
             return fail("a " + e->name + " name");
@@ -389,14 +424,16 @@ void AssetFileReader::ReadValue(const Json& j, const ValueType& type, void* dst,
             Object* o = ResolveReference(j, type.Target(), where);
             if (!o) return;
             if (!type.SetReference(dst, o))
-                Error(m_objectPath, where, "expected a reference to a " + type.Target()->Name() + ", found a " + o->Type().Name());
+                Error(m_objectPath, where,
+                      "expected a reference to a " + type.Target()->Name() + ", found a " + o->Type().Name());
             return;
         }
         case ValueKind::List: {
             if (!j.is_array()) return fail("a list");
             type.ListResize(dst, j.size());
             for (std::size_t i = 0; i < j.size(); ++i)
-                ReadValue(j[i], *type.Element(), type.ListElement(dst, i), where + "[" + std::to_string(i) + "]");
+                ReadValue(j[i], *type.Element(), type.ListElement(dst, i),
+                          where + "[" + std::to_string(i) + "]");
             return;
         }
         case ValueKind::Record: {
@@ -406,13 +443,16 @@ void AssetFileReader::ReadValue(const Json& j, const ValueType& type, void* dst,
             for (auto it = j.begin(); it != j.end(); ++it) {
                 const FieldInfo* f = record.FindField(it.key());
                 if (!f) {
-                    Error(m_objectPath, where + "." + it.key(), "unknown field (" + record.Name() + " has: " + FieldNames(record) + ")");
+                    Error(m_objectPath, where + "." + it.key(),
+                          "unknown field (" + record.Name() + " has: " + FieldNames(record) + ")");
                     continue;
                 }
-                ReadValue(it.value(), f->Type(), f->Address(record.FieldOwner(it.key())->Cast(dst)), where + "." + it.key());
+                ReadValue(it.value(), f->Type(), f->Address(record.FieldOwner(it.key())->Cast(dst)),
+                          where + "." + it.key());
             }
             for (const auto& f : record.OwnFields())
-                if (f->IsRequired() && !j.contains(f->Name())) Error(m_objectPath, where + "." + f->Name(), "missing required field");
+                if (f->IsRequired() && !j.contains(f->Name()))
+                    Error(m_objectPath, where + "." + f->Name(), "missing required field");
             return;
         }
     }
@@ -428,7 +468,8 @@ void AssetFileReader::ReadEvent(const Json& j, void* dst, const std::string& whe
     for (std::size_t i = 0; i < j.size(); ++i) {
         const Json& l = j[i];
         std::string at = where + "[" + std::to_string(i) + "]";
-        if (!l.is_object() || !l.contains("target") || !l.contains("operation") || !l["operation"].is_string()) {
+        if (!l.is_object() || !l.contains("target") || !l.contains("operation") ||
+            !l["operation"].is_string()) {
             Error(m_objectPath, at, "expected {\"target\": ..., \"operation\": name, \"argument\": value}");
             continue;
         }
@@ -437,7 +478,8 @@ void AssetFileReader::ReadEvent(const Json& j, void* dst, const std::string& whe
         std::string opName = l["operation"].get<std::string>();
         const OperationInfo* op = target->Type().FindOperation(opName);
         if (!op) {
-            Error(m_objectPath, at + ".operation", target->Type().Name() + " has no operation '" + opName + "'");
+            Error(m_objectPath, at + ".operation",
+                  target->Type().Name() + " has no operation '" + opName + "'");
             continue;
         }
         PersistentListener p;
@@ -453,14 +495,8 @@ void AssetFileReader::ReadEvent(const Json& j, void* dst, const std::string& whe
                 ok = arg.is_boolean();
                 if (ok) p.argument.boolValue = arg.get<bool>();
                 break;
-            case ArgumentKind::Int:
-                ok = arg.is_number_integer();
-                if (ok) p.argument.intValue = arg.get<int>();
-                break;
-            case ArgumentKind::Float:
-                ok = arg.is_number();
-                if (ok) p.argument.floatValue = arg.get<float>();
-                break;
+            case ArgumentKind::Int: ok = ReadInt(arg, p.argument.intValue); break;
+            case ArgumentKind::Float: ok = ReadFloat(arg, p.argument.floatValue); break;
             case ArgumentKind::String:
                 ok = arg.is_string();
                 if (ok) p.argument.stringValue = arg.get<std::string>();
@@ -470,7 +506,8 @@ void AssetFileReader::ReadEvent(const Json& j, void* dst, const std::string& whe
                 Object* o = ResolveReference(arg, op->argumentType, at + ".argument");
                 if (!o) continue;
                 if (!o->Type().IsA(*op->argumentType)) {
-                    Error(m_objectPath, at + ".argument", "expected a " + op->argumentType->Name() + ", found a " + o->Type().Name());
+                    Error(m_objectPath, at + ".argument",
+                          "expected a " + op->argumentType->Name() + ", found a " + o->Type().Name());
                     continue;
                 }
                 p.argument.objectValue = o;
@@ -497,12 +534,14 @@ Object* AssetFileReader::ResolveReference(const Json& j, const TypeInfo* target,
         }
         std::string path = j["asset"].get<std::string>();
         Object* o = nullptr;
-        if (target && (target == &SceneObject::StaticType() || target->Category() == TypeCategory::Component)) {
+        if (target &&
+            (target == &SceneObject::StaticType() || target->Category() == TypeCategory::Component)) {
             SceneObject* tmpl = m_store.LoadTemplate(path);
             if (tmpl && target->Category() == TypeCategory::Component) {
                 o = tmpl->GetComponent(*target);
                 if (!o) {
-                    Error(m_objectPath, where, "template '" + path + "' has no " + target->Name() + " on its root");
+                    Error(m_objectPath, where,
+                          "template '" + path + "' has no " + target->Name() + " on its root");
                     return nullptr;
                 }
             } else {
@@ -511,7 +550,8 @@ Object* AssetFileReader::ResolveReference(const Json& j, const TypeInfo* target,
         } else {
             std::string norm = AssetStore::NormalizePath(path);
             bool looksLikeTemplate = norm.rfind("templates/", 0) == 0;
-            o = looksLikeTemplate ? static_cast<Object*>(m_store.LoadTemplate(path)) : m_store.LoadAsset(path);
+            o = looksLikeTemplate ? static_cast<Object*>(m_store.LoadTemplate(path))
+                                  : m_store.LoadAsset(path);
         }
         if (!o) Error(m_objectPath, where, "asset '" + path + "' cannot be loaded");
         return o;

@@ -4,6 +4,7 @@
 
 #include "platform/assets/AssetFileReader.h"
 #include "platform/assets/Assets.h"
+#include "platform/assets/JsonDepth.h"
 
 namespace engine {
 namespace {
@@ -20,7 +21,17 @@ std::vector<AssetStore::SceneRule>& Rules() {
     return rules;
 }
 
-bool ParseJson(const std::string& text, Json& out, std::string& error) {
+std::vector<AssetStore::FolderRule>& FolderRuleList() {
+    static std::vector<AssetStore::FolderRule> rules;
+    return rules;
+}
+
+bool ParseJson(const std::string& text, Json& out, std::string& error, std::string& where) {
+    if (!JsonDepthWithin(text, kMaxJsonDepth, where)) {
+        error = "nested too deep";
+        return false;
+    }
+    where.clear();
     try {
         out = Json::parse(text);
         return true;
@@ -59,6 +70,9 @@ void AssetStore::RegisterFileLoader(const std::string& extension, FileLoader loa
 }
 
 void AssetStore::RegisterSceneRule(SceneRule rule) { Rules().push_back(std::move(rule)); }
+
+void AssetStore::RegisterFolderRule(FolderRule rule) { FolderRuleList().push_back(std::move(rule)); }
+const std::vector<AssetStore::FolderRule>& AssetStore::FolderRules() { return FolderRuleList(); }
 const std::vector<AssetStore::SceneRule>& AssetStore::SceneRules() { return Rules(); }
 
 std::string AssetStore::NormalizePath(std::string_view path) {
@@ -74,6 +88,13 @@ bool AssetStore::ReadFile(const std::string& path, std::string& text, std::vecto
     if (auto mem = m_memoryFiles.find(path); mem != m_memoryFiles.end()) {
         text = mem->second;
         return true;
+    }
+    std::error_code ec;
+    const auto kind = std::filesystem::status(m_root / path, ec).type();
+    if (kind != std::filesystem::file_type::regular && kind != std::filesystem::file_type::not_found) {
+        // A named pipe would block the read for ever; a folder reads as nothing.
+        errors.push_back({path, "", "", "not a regular file"});
+        return false;
     }
     std::ifstream in(m_root / path, std::ios::binary);
     if (!in) {
@@ -98,8 +119,9 @@ bool AssetStore::ReadJson(const std::string& path, nlohmann::json& json) {
         Fail(path, std::move(errors));
         return false;
     }
-    if (!ParseJson(text, json, error)) {
-        Fail(path, {{path, "", "", error}});
+    std::string where;
+    if (!ParseJson(text, json, error, where)) {
+        Fail(path, {{path, "", where, error}});
         return false;
     }
     return true;
@@ -129,7 +151,8 @@ std::string AssetStore::PathOf(const Object* object) const {
 DataAsset* AssetStore::LoadAsset(std::string_view rawPath) {
     std::string path = NormalizePath(rawPath);
     if (path.empty()) {
-        Fail(std::string(rawPath), {{std::string(rawPath), "", "", "asset paths are relative to the assets folder and stay inside it"}});
+        Fail(std::string(rawPath), {{std::string(rawPath), "", "",
+                                     "asset paths are relative to the assets folder and stay inside it"}});
         return nullptr;
     }
     if (auto it = m_assets.find(path); it != m_assets.end()) return it->second.get();
@@ -173,7 +196,8 @@ DataAsset* AssetStore::LoadAsset(std::string_view rawPath) {
             errors.push_back({path, "", it.key(), "unknown key"});
     }
     auto asset = std::unique_ptr<DataAsset>(static_cast<DataAsset*>(type->Create().release()));
-    asset->SetName(json.contains("name") && json["name"].is_string() ? json["name"].get<std::string>() : Stem(path));
+    asset->SetName(json.contains("name") && json["name"].is_string() ? json["name"].get<std::string>()
+                                                                     : Stem(path));
     DataAsset* raw = asset.get();
     m_assets[path] = std::move(asset);  // listed first: assets may refer to each other in a cycle
     AssetFileReader reader(*this, path);
@@ -194,7 +218,8 @@ DataAsset* AssetStore::LoadResource(std::string_view name) {
 SceneObject* AssetStore::LoadTemplate(std::string_view rawPath) {
     std::string path = NormalizePath(rawPath);
     if (path.empty()) {
-        Fail(std::string(rawPath), {{std::string(rawPath), "", "", "template paths are relative to the assets folder and stay inside it"}});
+        Fail(std::string(rawPath), {{std::string(rawPath), "", "",
+                                     "template paths are relative to the assets folder and stay inside it"}});
         return nullptr;
     }
     if (auto it = m_templates.find(path); it != m_templates.end() && it->second) return it->second.Get();

@@ -19,12 +19,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/CheckReport.h"
 #include "platform/core/Core.h"
@@ -50,7 +49,8 @@ public:
     T* Load(std::string_view path) {
         DataAsset* a = LoadAsset(path);
         if (a && !a->Type().IsA(T::StaticType())) {
-            log::Error("Asset '" + std::string(path) + "' is a " + a->Type().Name() + ", not a " + T::StaticType().Name());
+            log::Error("Asset '" + std::string(path) + "' is a " + a->Type().Name() + ", not a " +
+                       T::StaticType().Name());
             return nullptr;
         }
         return static_cast<T*>(a);
@@ -65,7 +65,9 @@ public:
     bool InstallScenes();
 
     /// Serves `text` as the file at `path` instead of the disk (tests and the loader fuzzer).
-    void SetFileText(const std::string& path, std::string text) { m_memoryFiles[NormalizePath(path)] = std::move(text); }
+    void SetFileText(const std::string& path, std::string text) {
+        m_memoryFiles[NormalizePath(path)] = std::move(text);
+    }
 
     /// Adds an asset made in code under a path (tests, generated assets).
     void Add(const std::string& path, std::unique_ptr<DataAsset> asset);
@@ -79,7 +81,7 @@ public:
 
     /// Loads assets that are not JSON, by file extension (".wav", ".png", ".ttf").
     using FileLoader = std::function<std::unique_ptr<DataAsset>(const std::vector<std::uint8_t>& bytes,
-                                                                 const std::string& path, std::string& error)>;
+                                                                const std::string& path, std::string& error)>;
     static void RegisterFileLoader(const std::string& extension, FileLoader loader);
 
     /// A rule over a whole scene file (e.g. "the match scene has an object named X").
@@ -87,6 +89,11 @@ public:
                                          CheckReport& report)>;
     static void RegisterSceneRule(SceneRule rule);
     static const std::vector<SceneRule>& SceneRules();
+    /// A rule over the whole folder, run once after every file (e.g. "the level the game plays
+    /// exists"); the store is rooted at the folder being checked.
+    using FolderRule = std::function<void(AssetStore& store, CheckReport& report)>;
+    static void RegisterFolderRule(FolderRule rule);
+    static const std::vector<FolderRule>& FolderRules();
 
     /// Normalises a relative asset path; empty when it is absolute or leaves the root.
     static std::string NormalizePath(std::string_view path);
@@ -106,7 +113,7 @@ private:
     std::map<std::string, std::vector<SceneObject*>, std::less<>> m_scenes;
     std::map<std::string, std::vector<CheckFinding>, std::less<>> m_failed;  // broken files and why
     std::map<std::string, std::string, std::less<>> m_memoryFiles;
-    std::vector<std::string> m_instancing;          // template files being instanced, outermost first
+    std::vector<std::string> m_instancing;  // template files being instanced, outermost first
     std::vector<CheckFinding> m_lastErrors;
 };
 

@@ -1,17 +1,18 @@
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/assets/Assets.h"
+#include "platform/assets/JsonDepth.h"
 
 namespace engine {
 namespace {
 
 using Json = nlohmann::json;
 
-void CheckTree(const SceneObject& o, const std::string& file, const std::string& parentPath, CheckReport& report) {
+void CheckTree(const SceneObject& o, const std::string& file, const std::string& parentPath,
+               CheckReport& report) {
     std::string path = parentPath.empty() ? o.GetName() : parentPath + "/" + o.GetName();
     for (const auto& c : o.Components()) {
         for (const CheckRule* rule : c->Type().CheckRules()) {
@@ -36,12 +37,20 @@ std::vector<CheckFinding> CheckAssets(const std::filesystem::path& dir) {
 
     std::vector<std::string> files;
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (it->is_regular_file()) files.push_back(std::filesystem::relative(it->path(), dir).generic_string());
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file())
+            files.push_back(std::filesystem::relative(it->path(), dir).generic_string());
     }
     if (ec) report.Add({dir.string(), "", "", "cannot list the folder: " + ec.message()});
     std::sort(files.begin(), files.end());
+    // What the game cannot start without, whatever the files themselves say.
+    if (files.empty()) {
+        report.Add({dir.string(), "", "", "the folder holds no data files"});
+        return report.Findings();
+    }
+    if (!std::binary_search(files.begin(), files.end(), "build.json"))
+        report.Add({"build.json", "", "", "no build list: the game needs build.json with its scene list"});
 
     for (const std::string& file : files) {
         std::string ext = std::filesystem::path(file).extension().string();
@@ -56,6 +65,11 @@ std::vector<CheckFinding> CheckAssets(const std::filesystem::path& dir) {
         std::stringstream ss;
         ss << in.rdbuf();
         Json json;
+        std::string deep;
+        if (!JsonDepthWithin(ss.str(), kMaxJsonDepth, deep)) {
+            report.Add({file, "", deep, "nested too deep"});
+            continue;
+        }
         try {
             json = Json::parse(ss.str());
         } catch (const Json::exception& e) {
@@ -105,13 +119,19 @@ std::vector<CheckFinding> CheckAssets(const std::filesystem::path& dir) {
                 report.Add({file, "", "scenes", "expected a list of scene names"});
                 continue;
             }
+            if (scenes.empty()) report.Add({file, "", "scenes", "the build list names no scenes"});
             for (const Json& n : scenes) {
-                if (!n.is_string() || !std::filesystem::exists(dir / ("scenes/" + n.get<std::string>() + ".json"), ec))
+                if (!n.is_string() ||
+                    !std::filesystem::exists(dir / ("scenes/" + n.get<std::string>() + ".json"), ec))
                     report.Add({file, "", "scenes", "no scene file for " + n.dump()});
             }
         } else {
             report.Add({file, "", "", "not a data asset, template, scene or build list"});
         }
+    }
+    for (const auto& rule : AssetStore::FolderRules()) {
+        report.SetLocation("", "");
+        rule(store, report);
     }
     return report.Findings();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Registration of types and their fields (see TypeInfo.h for the overview and an example).
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -27,15 +29,29 @@ public:
     NumberValue() : ValueType(ValueKind::Number, std::is_integral_v<T> ? "int" : "float") {
         m_integer = std::is_integral_v<T>;
     }
-    void Copy(void* d, const void* s, const CloneMap*) const override { *static_cast<T*>(d) = *static_cast<const T*>(s); }
+    void Copy(void* d, const void* s, const CloneMap*) const override {
+        *static_cast<T*>(d) = *static_cast<const T*>(s);
+    }
     double GetNumber(const void* v) const override { return static_cast<double>(*static_cast<const T*>(v)); }
     void SetNumber(void* v, double n) const override { *static_cast<T*>(v) = static_cast<T>(n); }
+    bool HoldsNumber(double n) const override {
+        if (!std::isfinite(n)) return false;
+        if constexpr (std::is_integral_v<T>) {
+            // max() + 1 is a power of two, exact as a double even where max() itself is not.
+            return n >= static_cast<double>(std::numeric_limits<T>::min()) &&
+                   n < static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
+        } else {
+            return std::fabs(n) <= static_cast<double>(std::numeric_limits<T>::max());
+        }
+    }
 };
 
 class BoolValue final : public ValueType {
 public:
     BoolValue() : ValueType(ValueKind::Bool, "bool") {}
-    void Copy(void* d, const void* s, const CloneMap*) const override { *static_cast<bool*>(d) = *static_cast<const bool*>(s); }
+    void Copy(void* d, const void* s, const CloneMap*) const override {
+        *static_cast<bool*>(d) = *static_cast<const bool*>(s);
+    }
     bool GetBool(const void* v) const override { return *static_cast<const bool*>(v); }
     void SetBool(void* v, bool b) const override { *static_cast<bool*>(v) = b; }
 };
@@ -55,7 +71,9 @@ template <class T, int N>
 class FloatsValue final : public ValueType {
 public:
     FloatsValue(ValueKind kind, const char* name) : ValueType(kind, name) { m_components = N; }
-    void Copy(void* d, const void* s, const CloneMap*) const override { *static_cast<T*>(d) = *static_cast<const T*>(s); }
+    void Copy(void* d, const void* s, const CloneMap*) const override {
+        *static_cast<T*>(d) = *static_cast<const T*>(s);
+    }
     void GetFloats(const void* v, float* out) const override {
         const float* f = reinterpret_cast<const float*>(v);
         for (int i = 0; i < N; ++i) out[i] = f[i];
@@ -70,7 +88,9 @@ template <class E>
 class EnumValue final : public ValueType {
 public:
     explicit EnumValue(const EnumInfo& info) : ValueType(ValueKind::Enum, info.name) { m_enum = &info; }
-    void Copy(void* d, const void* s, const CloneMap*) const override { *static_cast<E*>(d) = *static_cast<const E*>(s); }
+    void Copy(void* d, const void* s, const CloneMap*) const override {
+        *static_cast<E*>(d) = *static_cast<const E*>(s);
+    }
     int GetEnum(const void* v) const override { return static_cast<int>(*static_cast<const E*>(v)); }
     void SetEnum(void* v, int n) const override { *static_cast<E*>(v) = static_cast<E>(n); }
 };
@@ -98,22 +118,29 @@ public:
         dst.resize(src.size());
         for (std::size_t i = 0; i < src.size(); ++i) m_element->Copy(&dst[i], &src[i], map);
     }
-    std::size_t ListSize(const void* v) const override { return static_cast<const std::vector<E>*>(v)->size(); }
+    std::size_t ListSize(const void* v) const override {
+        return static_cast<const std::vector<E>*>(v)->size();
+    }
     void ListResize(void* v, std::size_t n) const override { static_cast<std::vector<E>*>(v)->resize(n); }
-    void* ListElement(void* v, std::size_t i) const override { return &(*static_cast<std::vector<E>*>(v))[i]; }
+    void* ListElement(void* v, std::size_t i) const override {
+        return &(*static_cast<std::vector<E>*>(v))[i];
+    }
 };
 
 template <class R>
 class RecordValue final : public ValueType {
 public:
     RecordValue() : ValueType(ValueKind::Record, R::StaticType().Name()) { m_record = &R::StaticType(); }
-    void Copy(void* d, const void* s, const CloneMap* map) const override { CopyFields(*m_record, d, s, map); }
+    void Copy(void* d, const void* s, const CloneMap* map) const override {
+        CopyFields(*m_record, d, s, map);
+    }
 };
 
 template <class C, class M>
 class MemberField final : public FieldInfo {
 public:
-    MemberField(std::string name, M C::*member) : FieldInfo(std::move(name), ValueTypeOf<M>()), m_member(member) {}
+    MemberField(std::string name, M C::*member)
+        : FieldInfo(std::move(name), ValueTypeOf<M>()), m_member(member) {}
     void* Address(void* owner) const override { return &(static_cast<C*>(owner)->*m_member); }
 
 private:
@@ -121,12 +148,14 @@ private:
 };
 
 template <class T>
-concept Described = requires(T* t) { T::StaticType(); };
+concept Described = requires(T* t) {
+    T::StaticType();
+};
 
 }  // namespace detail
 
 template <class T>
-    requires std::is_arithmetic_v<T>
+requires std::is_arithmetic_v<T>
 struct ValueTraits<T> {
     using Type = detail::NumberValue<T>;
 };
@@ -150,7 +179,7 @@ struct ValueTraits<std::vector<E>> {
 /// An enumeration becomes a field type by offering `const EnumInfo& DescribeEnum(E)` found by
 /// argument-dependent lookup.
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct ValueTraits<E> {
     using Type = detail::EnumValue<E>;
 };
@@ -197,7 +226,8 @@ public:
     /// Registers an authored field. `member` may be declared in a base of T.
     template <class M, class C>
     TypeBuilder& Field(std::string name, M C::*member) {
-        m_info.m_fields.push_back(std::make_unique<detail::MemberField<T, M>>(std::move(name), static_cast<M T::*>(member)));
+        m_info.m_fields.push_back(
+            std::make_unique<detail::MemberField<T, M>>(std::move(name), static_cast<M T::*>(member)));
         return *this;
     }
     /// Marks the field registered last as required in data files.
@@ -238,7 +268,9 @@ public:
             op.call = [fn](Object& o, const Argument& a) { (static_cast<T&>(o).*fn)(a.boolValue); };
         } else if constexpr (std::is_integral_v<Plain> || std::is_enum_v<Plain>) {
             op.argument = ArgumentKind::Int;
-            op.call = [fn](Object& o, const Argument& a) { (static_cast<T&>(o).*fn)(static_cast<Plain>(a.intValue)); };
+            op.call = [fn](Object& o, const Argument& a) {
+                (static_cast<T&>(o).*fn)(static_cast<Plain>(a.intValue));
+            };
         } else if constexpr (std::is_floating_point_v<Plain>) {
             op.argument = ArgumentKind::Float;
             op.call = [fn](Object& o, const Argument& a) { (static_cast<T&>(o).*fn)(a.floatValue); };
@@ -252,7 +284,8 @@ public:
             op.argumentType = &Target::StaticType();
             op.call = [fn](Object& o, const Argument& a) {
                 Object* arg = a.objectValue.Get();
-                Target* typed = arg && arg->Type().IsA(Target::StaticType()) ? static_cast<Target*>(arg) : nullptr;
+                Target* typed =
+                    arg && arg->Type().IsA(Target::StaticType()) ? static_cast<Target*>(arg) : nullptr;
                 (static_cast<T&>(o).*fn)(typed);
             };
         }
@@ -279,7 +312,7 @@ const TypeInfo& BuildType(const char* name) {
     }
     if constexpr (requires { T::ComputeHookMask(); }) info.m_hookMask = T::ComputeHookMask();
     if constexpr (!std::is_void_v<Base>) info.m_executionOrder = info.m_base->ExecutionOrder();
-    if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) {
+    if constexpr (requires(TypeBuilder<T> & b) { T::Describe(b); }) {
         TypeBuilder<T> builder(info);
         T::Describe(builder);
     }
@@ -297,25 +330,25 @@ struct TypeRegistrar {
 #define ENGINE_CONCAT_INNER(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
 
-#define ENGINE_TYPE_COMMON(T, BaseT, category)                               \
-public:                                                                      \
-    using Super = BaseT;                                                     \
-    static constexpr ::engine::TypeCategory kTypeCategory = category;        \
+#define ENGINE_TYPE_COMMON(T, BaseT, category)                        \
+public:                                                               \
+    using Super = BaseT;                                              \
+    static constexpr ::engine::TypeCategory kTypeCategory = category; \
     static const ::engine::TypeInfo& StaticType();
 
 /// Inside a component class: declares its type; `Base` is the component it derives from.
-#define ENGINE_COMPONENT(T, BaseT)                                                                \
-    ENGINE_TYPE_COMMON(T, BaseT, ::engine::TypeCategory::Component)                               \
-    const ::engine::TypeInfo& Type() const override { return StaticType(); }                      \
-    static std::uint32_t ComputeHookMask() { return ::engine::detail::HookMaskOf<T>(); }          \
-                                                                                                  \
+#define ENGINE_COMPONENT(T, BaseT)                                                       \
+    ENGINE_TYPE_COMMON(T, BaseT, ::engine::TypeCategory::Component)                      \
+    const ::engine::TypeInfo& Type() const override { return StaticType(); }             \
+    static std::uint32_t ComputeHookMask() { return ::engine::detail::HookMaskOf<T>(); } \
+                                                                                         \
 private:
 
 /// Inside a data-asset class.
-#define ENGINE_ASSET(T, BaseT)                                                 \
-    ENGINE_TYPE_COMMON(T, BaseT, ::engine::TypeCategory::Asset)                \
-    const ::engine::TypeInfo& Type() const override { return StaticType(); }   \
-                                                                               \
+#define ENGINE_ASSET(T, BaseT)                                               \
+    ENGINE_TYPE_COMMON(T, BaseT, ::engine::TypeCategory::Asset)              \
+    const ::engine::TypeInfo& Type() const override { return StaticType(); } \
+                                                                             \
 private:
 
 /// Inside a plain serialisable record (a struct with fields but no identity).
@@ -325,9 +358,9 @@ private:
 #define ENGINE_INTERFACE(T) ENGINE_TYPE_COMMON(T, void, ::engine::TypeCategory::Interface)
 
 /// In the type's source file, at namespace scope of the type.
-#define ENGINE_DEFINE_TYPE(T)                                                         \
-    const ::engine::TypeInfo& T::StaticType() {                                       \
-        static const ::engine::TypeInfo& info = ::engine::detail::BuildType<T>(#T);   \
-        return info;                                                                  \
-    }                                                                                 \
+#define ENGINE_DEFINE_TYPE(T)                                                       \
+    const ::engine::TypeInfo& T::StaticType() {                                     \
+        static const ::engine::TypeInfo& info = ::engine::detail::BuildType<T>(#T); \
+        return info;                                                                \
+    }                                                                               \
     static const ::engine::detail::TypeRegistrar<T> ENGINE_CONCAT(s_typeRegistrar, __LINE__);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/CheckReport.h"
+
 namespace engine {
 
 ENGINE_DEFINE_TYPE(Camera)
@@ -45,6 +47,14 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
         .Field("farPlane", &Camera::farPlane)
         .Field("isMain", &Camera::isMain)
         .Field("backgroundColor", &Camera::backgroundColor);
+    t.Check([](const Camera& c, CheckReport& report) {
+        if (!c.orthographic && !(c.fieldOfView > 0 && c.fieldOfView < 180))
+            report.Add("Camera.fieldOfView", "expected more than 0 and less than 180 degrees, got " +
+                                                 std::to_string(c.fieldOfView));
+        if (c.orthographic && !(c.orthographicSize > 0))
+            report.Add("Camera.orthographicSize",
+                       "expected more than 0, got " + std::to_string(c.orthographicSize));
+    });
 }
 
 bool Frustum::Contains(Vec3 point) const {
@@ -70,13 +80,15 @@ void Camera::OnDisable() {
 Camera* Camera::Main(const World& world) {
     std::vector<Camera*> mine;
     for (const Ref<Camera>& r : EnabledCameras())
-        if (Camera* c = r.Get(); c && &c->Owner().GetWorld() == &world && c->IsActiveAndEnabled()) mine.push_back(c);
+        if (Camera* c = r.Get(); c && &c->Owner().GetWorld() == &world && c->IsActiveAndEnabled())
+            mine.push_back(c);
     if (mine.size() > 1) {
         // Several cameras (rare): the answer follows scene order, as a walk of the scene would.
         const std::vector<SceneObject*> roots = world.Roots();
         std::vector<std::pair<std::vector<int>, Camera*>> keyed;
         for (Camera* c : mine) keyed.emplace_back(SceneOrderKey(c->Owner(), roots), c);
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t i = 0; i < keyed.size(); ++i) mine[i] = keyed[i].second;
     }
     for (Camera* c : mine)
@@ -106,7 +118,8 @@ Vec3 Camera::WorldToScreen(Vec3 world) const {
     float halfHeight = orthographic ? SafeOrthographicSize() : TanHalfFov() * SafeDepth(local.z);
     float halfWidth = halfHeight * Aspect();
     Vec2 screen = ScreenSize();
-    return {(local.x / halfWidth * 0.5f + 0.5f) * screen.x, (local.y / halfHeight * 0.5f + 0.5f) * screen.y, local.z};
+    return {(local.x / halfWidth * 0.5f + 0.5f) * screen.x, (local.y / halfHeight * 0.5f + 0.5f) * screen.y,
+            local.z};
 }
 
 Vec3 Camera::ScreenToWorld(Vec3 screen) const {
@@ -125,7 +138,8 @@ Ray Camera::ScreenPointRay(Vec2 screen) const {
     Vec3 origin = ScreenToWorld({screen.x, screen.y, nearPlane});
     Vec3 direction = orthographic ? t.Forward() : (origin - t.Position()).Normalized();
     // A zero near plane puts the point on the camera: aim through the far side instead.
-    if (direction == Vec3{}) direction = (ScreenToWorld({screen.x, screen.y, 1.0f}) - t.Position()).Normalized();
+    if (direction == Vec3{})
+        direction = (ScreenToWorld({screen.x, screen.y, 1.0f}) - t.Position()).Normalized();
     return {origin, direction};
 }
 

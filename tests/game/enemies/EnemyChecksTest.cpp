@@ -26,13 +26,22 @@ std::string Lines(const std::vector<CheckFinding>& findings) {
     return out;
 }
 
+/// The checker's findings on a folder of enemy data, without those about the folder as a game
+/// (it has no build list and no level: these folders hold what the enemy rules look at only).
+std::vector<CheckFinding> EnemyFindings(const std::string& dir) {
+    std::vector<CheckFinding> out;
+    for (const CheckFinding& f : CheckAssets(dir))
+        if (f.file != "build.json" && f.message.rfind("no level:", 0) != 0) out.push_back(f);
+    return out;
+}
+
 TEST(EnemyChecks, AuthoredEnemyMapAndMatchScenePassTheChecker) {
-    const std::vector<CheckFinding> findings = CheckAssets(kData + "good");
+    const std::vector<CheckFinding> findings = EnemyFindings(kData + "good");
     EXPECT_TRUE(findings.empty()) << Lines(findings);
 }
 
 TEST(EnemyChecks, EveryBrokenExpectationGivesOneFindingAtItsPlace) {
-    const std::vector<CheckFinding> findings = CheckAssets(kData + "bad");
+    const std::vector<CheckFinding> findings = EnemyFindings(kData + "bad");
     const std::vector<std::string> expected = {
         "scenes/SampleScene.json|Tile A|PathTile.nextWaypoint",  // dead end outside the goal
         "scenes/SampleScene.json||",                             // no "EnemyHealthCanvas"
@@ -44,8 +53,8 @@ TEST(EnemyChecks, EveryBrokenExpectationGivesOneFindingAtItsPlace) {
         "templates/enemy.json|Broken|MapNavigator",  // its sensor is no trigger
         "templates/enemy.json|Broken|tag",
         "templates/map.json|Map/Loose Tile|PathTile.nextWaypoint",  // an instance of a bare tile
-        "templates/map.json|Map/Solid base|PathEnd",            // goal without a trigger box
-        "templates/map.json|Map/Tile 2|PathTile.nextWaypoint",  // only the solid goal covers it
+        "templates/map.json|Map/Solid base|PathEnd",                // goal without a trigger box
+        "templates/map.json|Map/Tile 2|PathTile.nextWaypoint",      // only the solid goal covers it
     };
     EXPECT_EQ(Keys(findings), expected) << Lines(findings);
 }
