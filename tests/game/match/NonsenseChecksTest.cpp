@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,18 @@ TEST(NonsenseChecks, EachNonsenseValueIsAFindingAtItsField) {
         {"a loop with no way to the goal", "templates/loop.json",
          Map({Tile("A", "a", 0, To("b")), Tile("B", "b", 2, To("a")), kGoal}),
          "templates/loop.json:Map/B:PathTile.nextWaypoint: no way to a goal"},
+        {"negative enemy damage", "templates/enemy.json",
+         "{\"template\": {\"name\": \"E\", \"tag\": \"Enemy\", \"components\": [{\"type\": \"PathTraveler\", "
+         "\"fields\": {\"speed\": 0}}, {\"type\": \"EnemyStats\", \"fields\": {\"health\": 5, \"damage\": "
+         "-1}}]}}",
+         "templates/enemy.json:E:EnemyStats.damage: expected 0 or more, got -1"},
+        {"enemy speed 0", "templates/enemy.json", "",
+         "templates/enemy.json:E:PathTraveler.speed: expected more than 0"},
+        {"a sprite rectangle outside its texture", "sprites/outside.json",
+         "{\"asset\": \"Sprite\", \"fields\": {\"texture\": {\"asset\": \"sprites/atlas.png\"}, \"rect\": "
+         "{\"x\": 0, "
+         "\"y\": 0, \"width\": 100000, \"height\": 4}}}",
+         "sprites/outside.json::Sprite.rect: the rectangle reaches outside its"},
         {"maxHealth 0", "templates/controller.json", One("GameController", "{\"maxHealth\": 0}"),
          "GameController.maxHealth: expected at least 1, got 0"},
         {"negative turret range", "templates/turret.json", One("AttackTurret", "{\"range\": -1}"),
@@ -104,7 +117,10 @@ TEST(NonsenseChecks, EachNonsenseValueIsAFindingAtItsField) {
     testing_support::TempDir dir;
     dir.Write("build.json", "{\"scenes\": []}");
     dir.Write("templates/bare.json", "{\"template\": {\"name\": \"Bare\"}}");
-    for (const Case& c : cases) dir.Write(c.file, c.text);
+    for (const Case& c : cases)
+        if (!c.text.empty()) dir.Write(c.file, c.text);
+    std::filesystem::copy_file(std::string(TOLLKEEP_TEST_DATA) + "/../../assets/sprites/atlas.png",
+                               dir / "sprites/atlas.png");
     const std::vector<engine::CheckFinding> findings = engine::CheckAssets(dir.Path());
     const std::string all = Lines(findings);
     for (const Case& c : cases) EXPECT_NE(all.find(c.finding), std::string::npos) << c.what << "\n" << all;
