@@ -44,11 +44,14 @@ MatchSession::MatchSession(Engine& engine) : m_engine(engine) {
     });
 }
 
-MatchSession::~MatchSession() { game::ShopManager::OnCoinsChange.Remove(m_coinsHandler); }
+MatchSession::~MatchSession() {
+    game::ShopManager::OnCoinsChange.Remove(m_coinsHandler);
+    m_engine.GetScenes().sceneLoaded.Remove(m_sceneHandler);
+}
 
 bool MatchSession::Start(std::string& error) {
     AssetStore& store = m_engine.Module<AssetStore>();
-    if (!store.InstallScenes()) {
+    if (!store.InstallScenes() || m_engine.GetScenes().BuildList().empty()) {
         error = "the scene list (build.json) cannot be read";
         return false;
     }
@@ -58,11 +61,20 @@ bool MatchSession::Start(std::string& error) {
         return false;
     }
     game::LevelSelection::loadedLevel = level;
-    if (!m_engine.GetScenes().LoadNow(kMatchScene)) {
-        error = std::string("the match scene '") + kMatchScene + "' cannot be loaded";
+    // The start-up scene goes on to the match scene by itself; follow the match once it is there.
+    m_sceneHandler = m_engine.GetScenes().sceneLoaded.Add([this, level](const std::string& scene) {
+        if (scene == kMatchScene) Follow(level->level);
+    });
+    const std::string startup = m_engine.GetScenes().BuildList().front();
+    if (!m_engine.GetScenes().LoadNow(startup)) {
+        error = "the start-up scene '" + startup + "' cannot be loaded";
         return false;
     }
-    Note("scene loaded: " + std::string(kMatchScene) + ", level " + std::to_string(level->level));
+    return true;
+}
+
+void MatchSession::Follow(int levelNumber) {
+    Note("scene loaded: " + std::string(kMatchScene) + ", level " + std::to_string(levelNumber));
 
     // The scene's creation hooks have run: the singletons are there, no start hook has run yet,
     // so these listeners come before every enemy's.
@@ -84,7 +96,6 @@ bool MatchSession::Start(std::string& error) {
             Note("the keep has fallen; " + std::to_string(m_removedAtLoss) + " enemies left on the field");
         });
     }
-    return true;
 }
 
 bool MatchSession::Ended() const {

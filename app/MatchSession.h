@@ -1,6 +1,7 @@
 #pragma once
-// The match as the executables play it: choose the shipped level, load the match scene, follow
-// what happens (waves, kills, coins, health, the result) and print it.
+// The match as the executables play it: choose the shipped level, start from the start-up scene
+// (which goes on to the match scene), follow what happens (waves, kills, coins, health, the
+// result) and print it.
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -26,8 +27,9 @@ public:
     MatchSession& operator=(const MatchSession&) = delete;
 
     /// Reads the build list, sets `LevelSelection.loadedLevel` to the shipped level and loads the
-    /// match scene now (its creation hooks run; its start hooks run in the next frame). False,
-    /// with the reason in `error`, when the level or the scene cannot be read.
+    /// start-up scene (first in the build list) now; its start hook moves on to the match scene
+    /// at the end of the first frame. False, with the reason in `error`, when the level or the
+    /// start-up scene cannot be read.
     bool Start(std::string& error);
 
     /// True once the controller has run game over (won or lost).
@@ -49,10 +51,13 @@ public:
 
 private:
     void Note(const std::string& what);
+    /// Listens to the match scene that has just been loaded (its creation hooks have run).
+    void Follow(int levelNumber);
 
     engine::Engine& m_engine;
     std::vector<std::string> m_journal;
     std::uint64_t m_coinsHandler = 0;
+    std::uint64_t m_sceneHandler = 0;
     int m_startingCoins = -1;  // the first coin change is the level's starting credit
     int m_coins = 0;
     int m_kills = 0;  // rewards paid: every coin increase after the starting credit

@@ -6,18 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "app/DataStore.h"
 #include "app/HeadlessRunner.h"
 #include "app/WindowRunner.h"
 #include "platform/assets/Assets.h"
+#include "platform/render/Window.h"
 
 namespace {
 
 void Usage() {
     std::cerr
         << "usage: tollkeep [--offscreen] [--frames N] [--seed S] [--screenshot FILE] [--screenshots DIR]\n"
-           "                [--stats] [--size WxH] [--fullscreen] [--gles]\n"
-           "       tollkeep --headless [--seed S] [--frames N] [--stats]   (no --frames: to the match's "
-           "end)\n"
+           "                [--stats] [--size WxH] [--fullscreen] [--gles] [--data-dir DIR]\n"
+           "       tollkeep --headless [--seed S] [--frames N] [--stats] [--data-dir DIR]   (no --frames: "
+           "to\n"
+           "                the match's end)\n"
            "       tollkeep check [DIR]   check every data file under DIR (default: the assets folder)\n"
            "  --offscreen         draw with SDL's offscreen driver (no display needed; also chosen when\n"
            "                      there is none); plays the match to its end unless --frames says otherwise\n"
@@ -28,7 +31,10 @@ void Usage() {
            "  --stats             print draw calls, frame times and peak memory at the end\n"
            "  --size WxH          window size in points (default 1280x720)\n"
            "  --fullscreen        start fullscreen (F11 or Alt+Enter toggles it)\n"
-           "  --gles              ask for OpenGL ES 3.0 instead of OpenGL 3.3 core\n";
+           "  --gles              ask for OpenGL ES 3.0 instead of OpenGL 3.3 core\n"
+           "  --data-dir DIR      keep the save and the other player data in DIR (headless and offscreen\n"
+           "                      runs otherwise keep them in memory; the game in a window uses the\n"
+           "                      player's data folder)\n";
 }
 
 bool ParseNumber(const char* text, long long& out) {
@@ -104,6 +110,8 @@ int main(int argc, char** argv) {
                    ParseSize(argv[i + 1], windowOptions.width, windowOptions.height)) {
             ++i;
             windowOnly = true;
+        } else if (arg == "--data-dir" && hasValue && argv[i + 1][0] != '\0') {
+            setenv("TOLLKEEP_DATA_DIR", argv[++i], 1);  // read by everything that finds the data folder
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
@@ -118,8 +126,15 @@ int main(int argc, char** argv) {
             std::cerr << "tollkeep: --headless draws nothing; window options do not go with it\n";
             return 2;
         }
-        return app::RunHeadless(headlessOptions, std::cout);
+        app::ChooseStore(false);
+        const int result = app::RunHeadless(headlessOptions, std::cout);
+        app::FlushStoreOnQuit();
+        return result;
     }
     if (!framesGiven) windowOptions.frames = -1;
-    return app::RunWindowed(windowOptions, std::cout, std::cerr);
+    // With no display the window runner draws offscreen: an autoplay run as well.
+    app::ChooseStore(!windowOptions.offscreen && engine::Window::HasDisplay());
+    const int result = app::RunWindowed(windowOptions, std::cout, std::cerr);
+    app::FlushStoreOnQuit();
+    return result;
 }

@@ -147,6 +147,8 @@ struct Store::Impl {
     FileLock lock;            // declared last of the state it guards: released after Close()
 
     explicit Impl(std::filesystem::path f) : file(std::move(f)) {}
+
+    bool InMemory() const { return file == kInMemory; }
     ~Impl() { Close(); }
 
     void Close() {
@@ -269,8 +271,11 @@ struct Store::Impl {
         loaded.clear();
         std::error_code ec;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-        if (std::optional<std::string> problem = NotAFile(file)) return {OpenOutcome::Damaged, *problem};
-        if (std::optional<std::string> problem = HeaderProblem(file)) return {OpenOutcome::Damaged, *problem};
+        if (!InMemory()) {
+            if (std::optional<std::string> problem = NotAFile(file)) return {OpenOutcome::Damaged, *problem};
+            if (std::optional<std::string> problem = HeaderProblem(file))
+                return {OpenOutcome::Damaged, *problem};
+        }
         int rc = sqlite3_open_v2(file.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         Attempt result;
@@ -346,7 +351,7 @@ struct Store::Impl {
     }
 
     void Open() {
-        if (!lock.Acquire(file)) {
+        if (!InMemory() && !lock.Acquire(file)) {
             log::Warning("Store: " + Quoted(file) +
                          " is in use by another running game; values are kept in memory only and will not be "
                          "saved");
@@ -482,6 +487,11 @@ void Store::CloseDefault() {
     DefaultSlot().reset();
 }
 
+void Store::UseInMemoryDefault() {
+    std::lock_guard lock(DefaultMutex());
+    DefaultSlot() = std::make_unique<Store>(kInMemory);
+}
+
 std::string Store::GetString(std::string_view key, std::string_view defaultValue) const {
     std::lock_guard lock(m_impl->mutex);
     auto it = m_impl->values.find(key);
@@ -544,7 +554,7 @@ bool Store::HasPendingChanges() const {
 
 bool Store::IsPersistent() const {
     std::lock_guard lock(m_impl->mutex);
-    return m_impl->db != nullptr;
+    return m_impl->db != nullptr && !m_impl->InMemory();
 }
 
 const std::filesystem::path& Store::File() const { return m_impl->file; }

@@ -35,6 +35,9 @@ class Store {
 public:
     /// The default store's file inside UserDataDir().
     static constexpr const char* kDefaultFileName = "store.db";
+    /// As the file: a fresh store that lives in memory only, with the same contract otherwise
+    /// (flushes succeed; nothing reaches the disk; IsPersistent() is false).
+    static constexpr const char* kInMemory = ":memory:";
 
     /// Opens the store in `file`, creating the file and its folder when missing. Never throws;
     /// trouble with the file is handled as the header describes.
@@ -49,6 +52,10 @@ public:
     /// Closes the default store (unflushed changes are discarded); the next Default() opens it
     /// again in the data folder of that moment. Only while no one holds a reference to it.
     static void CloseDefault();
+    /// Replaces the default store with a fresh one in memory (runs that must not touch the
+    /// player's data). Unflushed changes of the previous one are discarded; CloseDefault() goes
+    /// back to the data folder. Only while no one holds a reference to it.
+    static void UseInMemoryDefault();
 
     /// The string under `key`, or `defaultValue` when the key is absent or holds an integer.
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;

@@ -1,6 +1,28 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    // Nothing a test does reaches the player's own data folder: unless the run names one, the
+    // tests share a fresh folder that goes with them.
+    std::filesystem::path dataDir;
+    const char* named = getenv("TOLLKEEP_DATA_DIR");
+    if (!named || !*named) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tollkeep-tests-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (mkdtemp(buffer.data())) {
+            dataDir = buffer.data();
+            setenv("TOLLKEEP_DATA_DIR", buffer.data(), 1);
+        }
+    }
+    const int result = RUN_ALL_TESTS();
+    std::error_code ec;
+    if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ec);
+    return result;
 }

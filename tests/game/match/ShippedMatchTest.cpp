@@ -1,4 +1,5 @@
-// The shipped level played headless from the match scene to its end, with no input.
+// The shipped level played headless from the start-up scene through the match scene to its end,
+// with no input.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "game/ads/AdsManager.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/TollClip.h"
 #include "game/frontend/LevelSelection.h"
+#include "game/frontend/SaveManager.h"
 #include "game/match/GameController.h"
 #include "game/match/Level.h"
 #include "game/match/ShopManager.h"
@@ -16,6 +19,7 @@
 #include "platform/anim/Anim.h"
 #include "platform/assets/Assets.h"
 #include "platform/sdk/Sdk.h"
+#include "platform/store/Store.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -43,15 +47,20 @@ struct Outcome {
     std::vector<std::string> analyticsCalls;
     std::vector<RecordingAnalytics::Record> analyticsRecords;
     int errors = 0;
-    int warnings = 0;
+    int warnings = 0;  // besides the save manager's one "SaveManager Loaded"
+    int saveLoaded = 0;
+    std::string storedRecord;  // the save record in the store after the match
 };
 
 bool Near(Vec3 p, float x, float z) { return std::fabs(p.x - x) < 0.5f && std::fabs(p.z - z) < 0.5f; }
 
-/// Loads the match scene with the shipped level and plays it until game over (or the cap).
+/// Starts from the start-up scene with the shipped level chosen, goes on to the match scene and
+/// plays it until game over (or the cap), on a fresh store in memory.
 void Play(Outcome& out) {
     auto analytics = std::make_shared<RecordingAnalytics>();
     sdk::ScopedAnalytics scopedAnalytics(analytics);
+    sdk::ScopedAds scopedAds(std::make_shared<RecordingAdMediation>());
+    Store::UseInMemoryDefault();
     LogCapture logs;
     int lastCoins = -1;
     const auto coinsHandler = game::ShopManager::OnCoinsChange.Add([&](std::int32_t balance) {
@@ -67,7 +76,9 @@ void Play(Outcome& out) {
         game::SpawnManager* spawner = nullptr;
         game::GameController* controller = nullptr;
         SceneObject* gate = nullptr;
-        if (level && w.engine.GetScenes().LoadNow("SampleScene")) {
+        Scenes& scenes = w.engine.GetScenes();
+        if (level && scenes.LoadNow(scenes.BuildList().front())) w.Step();
+        if (scenes.ActiveName() == "SampleScene") {
             spawner = game::SpawnManager::instance.Get();
             controller = game::GameController::instance.Get();
             gate = w.World().Find("Toll Gate");
@@ -95,12 +106,16 @@ void Play(Outcome& out) {
             out.maxHealth = controller->maxHealth;
         }
         game::LevelSelection::loadedLevel = nullptr;
+        game::AdsManager::ResetState();
     }
+    out.storedRecord = Store::Default().GetString("SaveData");
+    Store::CloseDefault();
     game::ShopManager::OnCoinsChange.Remove(coinsHandler);
     out.analyticsCalls = analytics->Calls();
     out.analyticsRecords = analytics->Records();
     out.errors = logs.CountLevel(LogLevel::Error);
-    out.warnings = logs.CountLevel(LogLevel::Warning);
+    out.saveLoaded = logs.Count(LogLevel::Warning, "SaveManager Loaded");
+    out.warnings = logs.CountLevel(LogLevel::Warning) - out.saveLoaded;
 }
 
 // One match serves every test here: it takes a couple of thousand frames.
@@ -125,6 +140,8 @@ TEST_F(ShippedMatch, PlaysToAResultWithNoInputAndNoErrors) {
     EXPECT_EQ(result.status, outcome.health > 0 ? ProgressionStatus::Complete : ProgressionStatus::Fail);
     EXPECT_EQ(outcome.errors, 0);
     EXPECT_EQ(outcome.warnings, 0);
+    EXPECT_EQ(outcome.saveLoaded, 1) << "the start-up scene's save manager";
+    EXPECT_FALSE(outcome.storedRecord.empty());
 }
 
 TEST_F(ShippedMatch, EnemiesForkPassTheGateGetShotAndReachTheGoal) {

@@ -79,3 +79,29 @@ TEST(DataDir, DefaultStoreLivesInTheDataFolderAndKeepsItsValues) {
     EXPECT_EQ(engine::Store::Default().GetInt("AdsPlayed"), 4);
     engine::Store::CloseDefault();
 }
+
+TEST(DataDir, AnInMemoryDefaultStoreLeavesTheDataFolderAlone) {
+    TempDir tmp;
+    ScopedEnv own("TOLLKEEP_DATA_DIR", tmp.Path().string());
+    {
+        engine::Store on(tmp / engine::Store::kDefaultFileName);
+        on.SetInt("AdsPlayed", 9);
+        ASSERT_TRUE(on.Flush());
+    }
+    engine::LogCapture log;
+    engine::Store::UseInMemoryDefault();
+    engine::Store& memory = engine::Store::Default();
+    EXPECT_FALSE(memory.IsPersistent());
+    EXPECT_EQ(memory.GetInt("AdsPlayed"), 0) << "a fresh installation";
+    memory.SetInt("AdsPlayed", 1);
+    memory.SetString("SaveData", "{}");
+    EXPECT_TRUE(memory.Flush());
+    EXPECT_FALSE(memory.HasPendingChanges());
+    EXPECT_EQ(memory.GetString("SaveData"), "{}");
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 0);
+
+    engine::Store::CloseDefault();  // back to the data folder, untouched
+    EXPECT_EQ(engine::Store::Default().GetInt("AdsPlayed"), 9);
+    EXPECT_FALSE(engine::Store::Default().HasKey("SaveData"));
+    engine::Store::CloseDefault();
+}
