@@ -10,4 +10,4 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 export TOLLKEEP_DATA_DIR="$PWD/build/tsan/test-data"
 ./build/tsan/bin/toolkit_tests --gtest_brief=1
 ./build/tsan/bin/platform_tests --gtest_brief=1 \
-  --gtest_filter='CallbackLists.*:AudioRender*.*:BlockingRequest*.*:Ping*.*:SdkDispatcher*.*:Store*.*'
+  --gtest_filter='CallbackLists.*:AudioRender*.*:BlockingRequest*.*:Ping*.*:SdkDispatcher*.*:Store*.*:-*Drill.*'

@@ -92,7 +92,11 @@ void HostileServer::AcceptLoop() {
 }
 
 void HostileServer::Serve(int fd) {
-    const std::string path = ReadPath(fd);
+    std::string path = ReadPath(fd);
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_everyPath.empty() && !path.empty()) path = m_everyPath;
+    }
     if (path == "/silent") {
         while (Pause(1000)) {
         }

@@ -31,6 +31,14 @@ public:
 
     /// "http://127.0.0.1:<port><path>"
     std::string Url(const std::string& path) const;
+    /// "127.0.0.1:<port>"
+    std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(m_port); }
+    /// From now on every request, whatever its path, gets the behaviour of `path` (for clients
+    /// whose path is fixed, like the time service's).
+    void ServeEveryPathAs(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        m_everyPath = path;
+    }
 
 private:
     void AcceptLoop();
@@ -46,6 +54,7 @@ private:
     std::mutex m_mutex;
     std::vector<std::thread> m_connections;
     std::vector<int> m_fds;
+    std::string m_everyPath;  // guarded by m_mutex
 };
 
 }  // namespace testing_support
