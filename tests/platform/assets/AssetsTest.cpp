@@ -265,6 +265,17 @@ std::string LevelWithDelay(const std::string& delay) {
            delay + "}]}}";
 }
 
+/// A quiet engine whose asset store reads `dir`.
+struct StoreOver {
+    explicit StoreOver(const testing_support::TempDir& dir) {
+        capture.SetEcho(false);
+        store.SetRoot(dir.Path());
+    }
+    LogCapture capture;
+    TestWorld w;
+    AssetStore& store = w.engine.Module<AssetStore>();
+};
+
 const CheckFinding* FindingWith(const std::vector<CheckFinding>& findings, const std::string& fragment) {
     for (const CheckFinding& f : findings)
         if (f.ToString().find(fragment) != std::string::npos) return &f;
@@ -286,11 +297,8 @@ TEST(HostileFiles, DeepNestingIsRefusedByTheLoaderAndTheChecker) {
     };
     testing_support::TempDir dir;
     for (const Case& c : cases) dir.Write(c.file, c.text);
-    LogCapture capture;
-    capture.SetEcho(false);
-    TestWorld w;
-    AssetStore& store = w.engine.Module<AssetStore>();
-    store.SetRoot(dir.Path());
+    StoreOver world(dir);
+    AssetStore& store = world.store;
     for (const Case& c : cases) {
         EXPECT_EQ(store.LoadTemplate(c.file), nullptr) << c.file;
         const std::vector<CheckFinding> errors = store.ErrorsOf(c.file);
@@ -308,11 +316,8 @@ TEST(HostileFiles, DeepNestingIsRefusedByTheLoaderAndTheChecker) {
 TEST(HostileFiles, NestingWithinTheLimitStillLoads) {
     testing_support::TempDir dir;
     dir.Write("templates/deep.json", NestedChildren(100));
-    LogCapture capture;
-    capture.SetEcho(false);
-    TestWorld w;
-    AssetStore& store = w.engine.Module<AssetStore>();
-    store.SetRoot(dir.Path());
+    StoreOver world(dir);
+    AssetStore& store = world.store;
     EXPECT_NE(store.LoadTemplate("templates/deep.json"), nullptr);
 }
 
@@ -334,11 +339,8 @@ TEST(HostileFiles, NumbersOutsideTheFieldsTypeAreFindingsNamingTheValue) {
     };
     testing_support::TempDir dir;
     for (const Case& c : cases) dir.Write(c.file, c.text);
-    LogCapture capture;
-    capture.SetEcho(false);
-    TestWorld w;
-    AssetStore& store = w.engine.Module<AssetStore>();
-    store.SetRoot(dir.Path());
+    StoreOver world(dir);
+    AssetStore& store = world.store;
     for (const Case& c : cases) {
         const bool isAsset = std::string(c.file).rfind("levels/", 0) == 0;
         const bool loaded =
@@ -380,11 +382,8 @@ TEST(HostileFiles, ANamedPipeInPlaceOfADataFileIsRefusedWithoutWaiting) {
     testing_support::TempDir dir;
     std::filesystem::create_directories(dir / "templates");
     ASSERT_EQ(mkfifo((dir / "templates/pipe.json").c_str(), 0644), 0);
-    LogCapture capture;
-    capture.SetEcho(false);
-    TestWorld w;
-    AssetStore& store = w.engine.Module<AssetStore>();
-    store.SetRoot(dir.Path());
+    StoreOver world(dir);
+    AssetStore& store = world.store;
     EXPECT_EQ(store.LoadTemplate("templates/pipe.json"), nullptr);
     const std::vector<CheckFinding> errors = store.ErrorsOf("templates/pipe.json");
     EXPECT_NE(FindingWith(errors, "not a regular file"), nullptr);
