@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/DataStore.h"
+#include "app/EngineSetup.h"
 #include "app/HeadlessRunner.h"
 #include "app/WindowRunner.h"
 #include "platform/assets/Assets.h"
@@ -71,6 +72,9 @@ static int Check(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // Before anything reads the environment or the data folder (the checker runs no engine of
+    // its own making).
+    engine::ProductIdentity::Install(app::Identity());
     if (argc > 1 && std::string_view(argv[1]) == "check") return Check(argc, argv);
     app::HeadlessOptions headlessOptions;
     app::WindowRunOptions windowOptions;

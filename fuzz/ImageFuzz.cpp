@@ -5,8 +5,8 @@
 #include <span>
 
 #include "platform/core/Core.h"
-#include "platform/render/ImageDecode.h"
-#include "platform/render/Texture.h"
+#include "platform/image/ImageDecode.h"
+#include "platform/image/Texture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static engine::Engine engine{engine::EngineConfig{}};  // textures are engine objects

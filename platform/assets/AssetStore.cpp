@@ -5,6 +5,7 @@
 #include "platform/assets/AssetFileReader.h"
 #include "platform/assets/Assets.h"
 #include "platform/assets/JsonDepth.h"
+#include "platform/core/Identity.h"
 
 namespace engine {
 namespace {
@@ -46,7 +47,8 @@ std::string Stem(const std::string& path) { return std::filesystem::path(path).s
 }  // namespace
 
 std::filesystem::path DefaultAssetRoot() {
-    if (const char* env = std::getenv("TOLLKEEP_ASSETS"); env && *env) return env;
+    const std::string variable = ProductIdentity::Current().Env("ASSETS");
+    if (const char* env = std::getenv(variable.c_str()); env && *env) return env;
     std::error_code ec;
     std::vector<std::filesystem::path> starts{std::filesystem::current_path(ec)};
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

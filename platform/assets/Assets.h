@@ -38,7 +38,7 @@ public:
     /// The store of the current engine.
     static AssetStore& Get() { return Engine::Get().Module<AssetStore>(); }
 
-    /// Folder the paths are relative to. Default: $TOLLKEEP_ASSETS, else the first "assets"
+    /// Folder the paths are relative to. Default: $<prefix>ASSETS (ProductIdentity), else the first "assets"
     /// folder found from the working directory or the executable's folder upwards.
     void SetRoot(std::filesystem::path root) { m_root = std::move(root); }
     const std::filesystem::path& Root() const { return m_root; }

@@ -6,8 +6,12 @@
 #include <system_error>
 #include <vector>
 
+#include "app/Identity.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The tests run under the game's names: its data folder, its environment variables.
+    engine::ProductIdentity::Install(app::Identity());
     // Nothing a test does reaches the player's own data folder: unless the run names one, the
     // tests share a fresh folder that goes with them.
     std::filesystem::path dataDir;

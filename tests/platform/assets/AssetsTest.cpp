@@ -3,7 +3,7 @@
 
 #include "platform/assets/Assets.h"
 #include "platform/audio/Audio.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
