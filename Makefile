@@ -26,7 +26,7 @@ test: deps
 	./build/asan/bin/tollkeep check assets
 	./scripts/bench-smoke.sh
 	JOBS=$(JOBS) ./scripts/tsan.sh
-	JOBS=$(JOBS) ./scripts/fuzz.sh 30
+	JOBS=$(JOBS) ./scripts/fuzz.sh 5
 
 ## Builds the release preset and runs the benchmarks.
 bench: build-release

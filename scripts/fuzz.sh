@@ -1,22 +1,58 @@
 #!/usr/bin/env bash
-# Fuzzes the data-file loader with libFuzzer for N seconds (default 30), seeded with the shipped
-# data files. Skips with a note when clang or its fuzzer runtime is missing.
+# Fuzzes the parsers with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer: the
+# data-file loader, the save record, the WAV reader, the rich-text parser, the text decoder and
+# the image decoder, each seeded from fuzz/seeds/ (the loader from the shipped data files).
+#
+#   scripts/fuzz.sh [SECONDS]      each target for SECONDS (default 5): the short form
+#   FUZZ_RUNS=N scripts/fuzz.sh    each target for N executions instead: the long form
+#
+# Prints one line per target with its executions; exits non-zero on the first crash (the input
+# is kept in build/fuzz/crashes/). Skips with a note when clang or its fuzzer runtime is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-30}
+seconds=${1:-5}
 if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz: clang++ not found; skipping the loader fuzz run"
+  echo "fuzz: clang++ not found; skipping the fuzz runs"
   exit 0
 fi
 if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long){return 0;}' |
      clang++ -x c++ -fsanitize=fuzzer - -o /tmp/tollkeep-fuzz-probe 2>/dev/null; then
-  echo "fuzz: clang's libFuzzer runtime is missing; skipping the loader fuzz run"
+  echo "fuzz: clang's libFuzzer runtime is missing; skipping the fuzz runs"
   exit 0
 fi
+targets=(loader_fuzz save_record_fuzz wav_fuzz rich_text_fuzz text_decode_fuzz image_fuzz)
 cmake --preset fuzz >/dev/null
-cmake --build build/fuzz --target loader_fuzz -j "${JOBS:-$(nproc)}"
-corpus=build/fuzz/corpus
-mkdir -p "$corpus" build/fuzz/crashes
-find assets tests/data/assets -name '*.json' -exec cp {} "$corpus"/ \;
-./build/fuzz/bin/loader_fuzz "$corpus" -max_total_time="$seconds" -max_len=8192 \
-  -artifact_prefix=build/fuzz/crashes/ -print_final_stats=1 2>&1 | tail -n 12
+cmake --build build/fuzz --target "${targets[@]}" -j "${JOBS:-$(nproc)}"
+mkdir -p build/fuzz/crashes
+seed_dir() {
+  case $1 in
+    save_record_fuzz) echo saverecord ;;
+    wav_fuzz) echo wav ;;
+    rich_text_fuzz) echo richtext ;;
+    text_decode_fuzz) echo textdecode ;;
+    image_fuzz) echo image ;;
+  esac
+}
+limit=(-max_total_time="$seconds")
+if [[ -n "${FUZZ_RUNS:-}" ]]; then limit=(-runs="$FUZZ_RUNS"); fi
+total=0
+for t in "${targets[@]}"; do
+  corpus=build/fuzz/corpus/$t
+  mkdir -p "$corpus"
+  if [[ $t == loader_fuzz ]]; then
+    find assets tests/data/assets -name '*.json' -exec cp {} "$corpus"/ \;
+  else
+    cp fuzz/seeds/"$(seed_dir "$t")"/* "$corpus"/
+  fi
+  log=build/fuzz/$t.log
+  if ! ./build/fuzz/bin/"$t" "$corpus" "${limit[@]}" -max_len=8192 -rss_limit_mb=2048 \
+       -artifact_prefix=build/fuzz/crashes/"$t"- -print_final_stats=1 >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "fuzz: $t failed; the input is in build/fuzz/crashes/"
+    exit 1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  total=$((total + ${runs:-0}))
+  echo "fuzz: $t: ${runs:-0} executions, no crash"
+done
+echo "fuzz: $total executions in all, no crash"

@@ -24,6 +24,7 @@ constexpr std::size_t kProbeCharacters = 80;
 // 80 UTF-16 code units take at most 240 bytes of UTF-8; a little more keeps a character that
 // straddles the limit whole. The rest of a (large) home page is never downloaded.
 constexpr std::size_t kProbeBodyBytes = 4096;
+constexpr std::size_t kTimeBodyBytes = 64 * 1024;  // the time answer is a small JSON object
 constexpr const char* kTimeServicePath = "/api/json/utc/now";
 
 NetworkSettings& CurrentSettings() {
@@ -65,6 +66,7 @@ void NetworkSettings::Describe(engine::TypeBuilder<NetworkSettings>& t) {
     t.Field("probeAddress", &NetworkSettings::probeAddress)
         .Field("probeMarker", &NetworkSettings::probeMarker)
         .Field("probeTimeoutMs", &NetworkSettings::probeTimeoutMs)
+        .Field("timeTimeoutMs", &NetworkSettings::timeTimeoutMs)
         .Field("probePauseMs", &NetworkSettings::probePauseMs)
         .Field("pingTarget", &NetworkSettings::pingTarget)
         .Field("pingTcpPort", &NetworkSettings::pingTcpPort)
@@ -248,7 +250,10 @@ void NetworkManager::GetServerTime(std::function<void(TimeData)> callback, int r
 
 engine::Routine NetworkManager::RequestServerTime(std::function<void(TimeData)> callback, int retries) {
     // The request is released when this routine ends, on every path.
-    engine::net::WebRequest request = engine::net::Get(timeServiceURL);
+    engine::net::RequestOptions options;
+    options.timeoutMs = m_settings.timeTimeoutMs;
+    options.maxBodyBytes = kTimeBodyBytes;
+    engine::net::WebRequest request = engine::net::Get(timeServiceURL, options);
     const engine::net::WebResponse response = co_await request;
     std::optional<TimeData> time;
     if (response.IsSuccess()) time = ReadTimeAnswer(response.text);

@@ -52,6 +52,7 @@ public:
     /// Host of the time service, optionally with ":port" ($<prefix>TIME_HOST); asked over plain
     /// HTTP at /api/json/utc/now.
     std::string timeServiceHost = "worldclockapi.com";
+    int timeTimeoutMs = 10000;  // limit of one time request (its answer is a few hundred bytes)
 
     // Not in data files:
     engine::net::PingMethod pingMethod = engine::net::PingMethod::Auto;

@@ -12,9 +12,11 @@ struct DownloadedSprite {
 };
 }  // namespace
 
-engine::Routine DownloadSpriteRoutine(std::string url, SpriteCallback sprite) {
+engine::Routine DownloadSpriteRoutine(std::string url, SpriteCallback sprite, int timeoutMs) {
     engine::net::RequestOptions options;
     options.decodeText = false;
+    options.timeoutMs = timeoutMs;
+    options.maxBodyBytes = kMaxSpriteBytes;
     // Held in this frame, so the request goes with the routine on every path out of it.
     engine::net::WebRequest request = engine::net::Get(url, options);
     const engine::net::WebResponse response = co_await request;

@@ -6,6 +6,7 @@
 //       icon->sprite = s.get();
 //       m_icon = std::move(s);  // keeps sprite and texture alive
 //   }));
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,11 +20,17 @@ namespace DorvanTools {
 /// as some copy of it does.
 using SpriteCallback = std::function<void(std::shared_ptr<engine::Sprite>)>;
 
+inline constexpr int kSpriteTimeoutMs = 30000;                         // the whole download
+inline constexpr std::size_t kMaxSpriteBytes = std::size_t{16} << 20;  // an encoded image
+
 /// A routine that GETs `url`, decodes the body (PNG or JPEG) into a texture and calls `sprite`
 /// with a sprite over the whole texture, pivot at the centre, at the default 100 pixels per unit.
 /// When the request fails or the body is not such an image, it logs an error naming the URL and
 /// the reason and does not call back. The request is released whenever the routine ends (stopped
 /// or its owner destroyed included). Main thread.
-engine::Routine DownloadSpriteRoutine(std::string url, SpriteCallback sprite);
+/// A server that never finishes cannot hold it for ever: the request gives up after
+/// `timeoutMs` (a connection error) and at kMaxSpriteBytes of body (a data error).
+engine::Routine DownloadSpriteRoutine(std::string url, SpriteCallback sprite,
+                                      int timeoutMs = kSpriteTimeoutMs);
 
 }  // namespace DorvanTools

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_set>
 
 #include "game/enemies/EnemySounds.h"
 #include "game/enemies/EnemyStats.h"
@@ -76,6 +77,33 @@ void ReportDeadEnds(const std::vector<const PathTile*>& tiles, const std::vector
     }
 }
 
+/// True when an enemy on `start` can reach a goal: some tile on its way (itself included) lies in
+/// a goal box or ends the path (dead ends outside every goal have their own finding).
+bool ReachesGoal(const PathTile& start, const std::vector<const PathEnd*>& goals) {
+    std::vector<const PathTile*> open{&start};
+    std::unordered_set<const PathTile*> seen{&start};
+    while (!open.empty()) {
+        const PathTile* tile = open.back();
+        open.pop_back();
+        if (tile->nextWaypoint.empty() || InsideAnyGoal(tile->GetTransform().Position(), goals)) return true;
+        for (const Ref<PathTile>& next : tile->nextWaypoint)
+            if (const PathTile* n = next.Get(); n && seen.insert(n).second) open.push_back(n);
+    }
+    return false;
+}
+
+/// Tiles that are their own successor, or from which no goal can be reached.
+void ReportLoops(const PathTile& tile, const std::vector<const PathEnd*>& goals, const std::string& file,
+                 const std::string& objectPath, CheckReport& report) {
+    for (std::size_t i = 0; i < tile.nextWaypoint.size(); ++i)
+        if (tile.nextWaypoint[i].Get() == &tile)
+            report.Add({file, objectPath, "PathTile.nextWaypoint[" + std::to_string(i) + "]",
+                        "the tile is its own successor"});
+    if (!ReachesGoal(tile, goals))
+        report.Add({file, objectPath, "PathTile.nextWaypoint",
+                    "no way to a goal from this tile: its successors only lead round in a loop"});
+}
+
 // Scene files: a tile and its goal may sit under different roots of the scene.
 struct SceneRules {
     SceneRules() {
@@ -88,6 +116,8 @@ struct SceneRules {
                     for (const PathEnd* g : r->GetComponentsInChildren<PathEnd>(true)) goals.push_back(g);
                 }
                 ReportDeadEnds(tiles, goals, report.File(), report);
+                for (const PathTile* t : tiles)
+                    ReportLoops(*t, goals, report.File(), PathOf(t->Owner()), report);
                 (void)scene;
             });
         AssetStore::RegisterSceneRule(
@@ -151,6 +181,10 @@ void CheckEnemy(const EnemyStats& enemy, CheckReport& report) {
         report.Add("MapNavigator",
                    "an enemy needs a child object with a MapNavigator and a trigger collider (its sensor)");
     if (enemy.health < 1) report.Add("EnemyStats.health", "full health must be at least 1");
+    if (enemy.damage < 0)
+        report.Add("EnemyStats.damage", "expected 0 or more, got " + std::to_string(enemy.damage));
+    if (const PathTraveler* traveler = o.GetComponent<PathTraveler>(); traveler && !(traveler->speed > 0))
+        report.Add("PathTraveler.speed", "expected more than 0, got " + std::to_string(traveler->speed));
     CheckTemplateRoot(enemy.healthGuiPrefab, GUI_EnemyHealth::StaticType(), "EnemyStats.healthGuiPrefab",
                       report);
     CheckTemplateRoot(enemy.GUICoinDrop, GUI_CoinDrop::StaticType(), "EnemyStats.GUICoinDrop", report);
@@ -158,6 +192,14 @@ void CheckEnemy(const EnemyStats& enemy, CheckReport& report) {
 
 void CheckGoal(const PathEnd& goal, CheckReport& report) {
     if (!GoalBox(goal)) report.Add("PathEnd", "the goal needs a trigger box collider on its object");
+}
+
+void CheckTileLoops(const PathTile& tile, CheckReport& report) {
+    if (report.File().rfind("scenes/", 0) == 0) return;  // the scene rule sees all of the scene's roots
+    const SceneObject& root = RootOf(tile.Owner());
+    std::vector<const PathEnd*> goals;
+    for (const PathEnd* g : root.GetComponentsInChildren<PathEnd>(true)) goals.push_back(g);
+    ReportLoops(tile, goals, report.File(), report.ObjectPath(), report);
 }
 
 void CheckDeadEndTile(const PathTile& tile, CheckReport& report) {

@@ -7,7 +7,7 @@ namespace game {
 ENGINE_DEFINE_TYPE(PathTile)
 
 void PathTile::Describe(engine::TypeBuilder<PathTile>& t) {
-    t.Field("nextWaypoint", &PathTile::nextWaypoint).Check(&CheckDeadEndTile);
+    t.Field("nextWaypoint", &PathTile::nextWaypoint).Check(&CheckDeadEndTile).Check(&CheckTileLoops);
 }
 
 }  // namespace game

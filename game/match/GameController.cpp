@@ -27,6 +27,10 @@ void GameController::Describe(engine::TypeBuilder<GameController>& t) {
         .Operation("ToggleTimeFoward", &GameController::ToggleTimeFoward)
         .Operation("StopTimeForward", &GameController::StopTimeForward)
         .ExecutionOrder(order::kGameController);
+    t.Check([](const GameController& c, engine::CheckReport& report) {
+        if (c.maxHealth <= 0)
+            report.Add("GameController.maxHealth", "expected at least 1, got " + std::to_string(c.maxHealth));
+    });
 }
 
 void GameController::OnCreate() { instance = this; }

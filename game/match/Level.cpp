@@ -1,6 +1,8 @@
 #include "game/match/Level.h"
 
 #include "game/match/LevelMap.h"
+#include "game/enemies/PathEnd.h"
+#include "game/enemies/PathTile.h"
 #include "game/match/SpawnManager.h"
 
 namespace game {
@@ -18,7 +20,15 @@ void Level::Describe(engine::TypeBuilder<Level>& t) {
         .Required()
         .Field("nextLevel", &Level::nextLevel);
     t.Check([](const Level& level, engine::CheckReport& report) {
-        if (!level.map) report.Add("Level.map", "no map template");
+        if (!level.map) {
+            report.Add("Level.map", "no map template");
+        } else {
+            // Without tiles the enemies never move, without a goal they never leave: no end.
+            if (level.map->GetComponentsInChildren<PathTile>(true).empty())
+                report.Add("Level.map", "the map '" + level.map->GetName() + "' has no path tiles");
+            if (level.map->GetComponentsInChildren<PathEnd>(true).empty())
+                report.Add("Level.map", "the map '" + level.map->GetName() + "' has no goal (PathEnd)");
+        }
         if (!level.waveData) {
             report.Add("Level.waveData", "no waves asset");
         } else if (level.waveData->waves.empty()) {

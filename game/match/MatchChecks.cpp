@@ -1,5 +1,5 @@
 // Checker rules about the match that span more than one object: every wave's spawner index must
-// index the spawn points of the SpawnManager that plays it.
+// index the spawn points of the SpawnManager that plays it, and the folder holds a level.
 //
 // Every level is played in the one match scene, so the scene's SpawnManager plays every Level of
 // the game: each scene holding a SpawnManager is checked against every Level data file under the
@@ -70,8 +70,15 @@ void CheckSpawnerIndices(const std::string& scene, const std::vector<engine::Sce
     }
 }
 
+// A folder without a level has nothing to play, however sound its other files are.
+void CheckSomeLevel(engine::AssetStore& store, engine::CheckReport& report) {
+    if (LevelFiles(store.Root()).empty())
+        report.Add({store.Root().string(), "", "", "no level: the folder holds no data asset of type Level"});
+}
+
 const bool s_registered = [] {
     engine::AssetStore::RegisterSceneRule(CheckSpawnerIndices);
+    engine::AssetStore::RegisterFolderRule(CheckSomeLevel);
     return true;
 }();
 

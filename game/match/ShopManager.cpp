@@ -2,6 +2,7 @@
 
 #include "game/match/MatchGUIController.h"
 #include "game/match/MatchOrder.h"
+#include "platform/math/Saturate.h"
 
 namespace game {
 
@@ -22,7 +23,7 @@ void ShopManager::OnCreate() { instance = this; }
 void ShopManager::OnStart() { AddCoins(startingCoins); }
 
 void ShopManager::AddCoins(std::int32_t amount) {
-    currentCoins += amount;
+    currentCoins = engine::SaturatingAdd(currentCoins, amount);
     Announce();
 }
 

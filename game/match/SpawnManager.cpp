@@ -6,6 +6,7 @@
 #include "game/match/GameController.h"
 #include "game/match/MatchGUIController.h"
 #include "game/match/MatchOrder.h"
+#include "platform/math/Saturate.h"
 
 namespace game {
 
@@ -24,6 +25,12 @@ void SpawnManager::Describe(engine::TypeBuilder<SpawnManager>& t) {
         .Field("waves", &SpawnManager::waves)
         .Operation("SkipWaveWait", &SpawnManager::SkipWaveWait)
         .ExecutionOrder(order::kSpawnManager);
+    t.Check([](const SpawnManager& s, engine::CheckReport& report) {
+        if (s.spawners.empty()) report.Add("SpawnManager.spawners", "the spawner has no spawn points");
+        for (std::size_t i = 0; i < s.spawners.size(); ++i)
+            if (!s.spawners[i])
+                report.Add("SpawnManager.spawners[" + std::to_string(i) + "]", "spawn point is not set");
+    });
 }
 
 std::int32_t SpawnManager::WaveCount() const {
@@ -48,10 +55,10 @@ void SpawnManager::OnStart() {
             std::int32_t sum = 0;
             for (SubWave& group : wave.subWaves) {
                 group.totalSpawned = 0;
-                sum += group.numberOfEnemies;
+                sum = engine::SaturatingAdd(sum, group.numberOfEnemies);
             }
             wave.totalCalculatedEnemies = sum;
-            totalEnemies += sum;
+            totalEnemies = engine::SaturatingAdd(totalEnemies, sum);
         }
     }
     if (WaveCount() > 0) {

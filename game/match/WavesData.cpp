@@ -1,5 +1,8 @@
 #include "game/match/WavesData.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "game/enemies/EnemyStats.h"
@@ -27,6 +30,14 @@ void wavesData::Describe(engine::TypeBuilder<wavesData>& t) {
     // The spawner indexes the groups and counts on every group to spawn; an empty wave or a group
     // of no enemies would never complete.
     t.Check([](const wavesData& data, engine::CheckReport& report) {
+        std::int64_t total = 0;  // the spawner counts kills against it in 32 bits
+        for (const EnemyWave& wave : data.waves)
+            for (const SubWave& group : wave.subWaves)
+                total += std::max<std::int64_t>(group.numberOfEnemies, 0);
+        if (total > std::numeric_limits<std::int32_t>::max())
+            report.Add("wavesData.waves", "the waves hold " + std::to_string(total) +
+                                              " enemies in all, more than " +
+                                              std::to_string(std::numeric_limits<std::int32_t>::max()));
         for (std::size_t w = 0; w < data.waves.size(); ++w) {
             const EnemyWave& wave = data.waves[w];
             const std::string at = "wavesData.waves[" + std::to_string(w) + "]";

@@ -42,6 +42,10 @@ void AttackTurret::Describe(engine::TypeBuilder<AttackTurret>& t) {
         else if (!bullet->GetComponent<BaseProjectile>())
             report.Add("AttackTurret.bulletPrefab",
                        "template '" + bullet->GetName() + "' has no projectile component on its root");
+        if (!(turret.range >= 0))
+            report.Add("AttackTurret.range", "expected 0 or more, got " + std::to_string(turret.range));
+        if (turret.damage < 0)
+            report.Add("AttackTurret.damage", "expected 0 or more, got " + std::to_string(turret.damage));
         if (turret.rotateVertically && !turret.rotatingJointVertical)
             report.Add("AttackTurret.rotatingJointVertical",
                        "rotateVertically is on but no vertical joint is set");

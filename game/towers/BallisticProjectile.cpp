@@ -14,6 +14,10 @@ void BallisticProjectile::Describe(engine::TypeBuilder<BallisticProjectile>& t) 
     t.Field("speed", &BallisticProjectile::speed)
         .Field("autoCurveHeight", &BallisticProjectile::autoCurveHeight)
         .Field("curveHeight", &BallisticProjectile::curveHeight);
+    t.Check([](const BallisticProjectile& p, engine::CheckReport& report) {
+        if (!(p.speed > 0))
+            report.Add("BallisticProjectile.speed", "expected more than 0, got " + std::to_string(p.speed));
+    });
 }
 
 Vec3 BallisticProjectile::CurvePoint(Vec3 start, Vec3 control, Vec3 end, float t) {

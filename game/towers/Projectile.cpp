@@ -6,7 +6,13 @@ namespace game {
 
 ENGINE_DEFINE_TYPE(Projectile)
 
-void Projectile::Describe(engine::TypeBuilder<Projectile>& t) { t.Field("speed", &Projectile::speed); }
+void Projectile::Describe(engine::TypeBuilder<Projectile>& t) {
+    t.Field("speed", &Projectile::speed);
+    t.Check([](const Projectile& p, engine::CheckReport& report) {
+        if (!(p.speed > 0))
+            report.Add("Projectile.speed", "expected more than 0, got " + std::to_string(p.speed));
+    });
+}
 
 void Projectile::OnStart() { BaseProjectile::OnStart(); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/anim/AnimFormat.h"
+#include "platform/core/CheckReport.h"
 
 namespace engine {
 
@@ -64,6 +65,19 @@ void AnimationController::Describe(TypeBuilder<AnimationController>& t) {
         .Field("states", &AnimationController::states)
         .Field("defaultState", &AnimationController::defaultState)
         .Field("transitions", &AnimationController::transitions);
+    t.Check([](const AnimationController& c, CheckReport& report) {
+        auto missing = [&](const std::string& field, const std::string& name) {
+            report.Add(field, "the controller has no state '" + name + "'");
+        };
+        if (!c.defaultState.empty() && c.FindState(c.defaultState) < 0)
+            missing("AnimationController.defaultState", c.defaultState);
+        for (std::size_t i = 0; i < c.transitions.size(); ++i) {
+            const AnimationTransition& tr = c.transitions[i];
+            const std::string at = "AnimationController.transitions[" + std::to_string(i) + "]";
+            if (!tr.fromAnyState && c.FindState(tr.from) < 0) missing(at + ".from", tr.from);
+            if (c.FindState(tr.to) < 0) missing(at + ".to", tr.to);
+        }
+    });
 }
 
 int AnimationController::FindState(std::string_view name) const {

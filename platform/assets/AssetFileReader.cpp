@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -31,6 +32,24 @@ std::string FieldNames(const TypeInfo& type) {
     for (const TypeInfo* t = &type; t; t = t->Base())
         for (const auto& f : t->OwnFields()) names += (names.empty() ? "" : ", ") + f->Name();
     return names.empty() ? "no fields" : names;
+}
+
+/// An int-sized integer of the text, whole and in range (get<int> would wrap larger ones).
+bool ReadInt(const Json& j, int& out) {
+    if (!j.is_number_integer()) return false;
+    double d = j.get<double>();
+    if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(d);
+    return true;
+}
+
+/// A float of the text, finite and inside float's range.
+bool ReadFloat(const Json& j, float& out) {
+    if (!j.is_number()) return false;
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
 }
 
 bool ParseHexColour(const std::string& s, float* out) {
@@ -223,9 +242,9 @@ void AssetFileReader::ApplyPlacement(const Json& spec, SceneObject& o, const std
         }
     }
     if (spec.contains("layer")) {
-        if (spec["layer"].is_number_integer() && spec["layer"].get<int>() >= 0 &&
-            spec["layer"].get<int>() < 32) {
-            o.SetLayer(spec["layer"].get<int>());
+        int layer = -1;
+        if (ReadInt(spec["layer"], layer) && layer >= 0 && layer < 32) {
+            o.SetLayer(layer);
         } else {
             Error(path, "layer", "expected an integer from 0 to 31");
         }
@@ -325,8 +344,7 @@ void AssetFileReader::ReadFields(const Json& fields, const TypeInfo& type, Objec
 bool AssetFileReader::ReadVector(const Json& j, int n, float* out) {
     if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
     for (int i = 0; i < n; ++i) {
-        if (!j[static_cast<std::size_t>(i)].is_number()) return false;
-        out[i] = j[static_cast<std::size_t>(i)].get<float>();
+        if (!ReadFloat(j[static_cast<std::size_t>(i)], out[i])) return false;
     }
     return true;
 }
@@ -342,6 +360,9 @@ void AssetFileReader::ReadValue(const Json& j, const ValueType& type, void* dst,
                 double d = j.get<double>();
                 if (d != std::floor(d)) return fail("an integer");
             }
+            if (!type.HoldsNumber(j.get<double>()))
+                return Error(m_objectPath, where,
+                             "the number " + j.dump() + " is out of range for " + type.Name());
             type.SetNumber(dst, j.get<double>());
             return;
         case ValueKind::Bool:
@@ -388,8 +409,9 @@ void AssetFileReader::ReadValue(const Json& j, const ValueType& type, void* dst,
                 type.SetEnum(dst, *v);
                 return;
             }
-            if (j.is_number_integer() && e->NameOf(j.get<int>())) {
-                type.SetEnum(dst, j.get<int>());
+            int value = 0;
+            if (ReadInt(j, value) && e->NameOf(value)) {
+                type.SetEnum(dst, value);
                 return;
             }
             return fail("a " + e->name + " name");
@@ -473,14 +495,8 @@ void AssetFileReader::ReadEvent(const Json& j, void* dst, const std::string& whe
                 ok = arg.is_boolean();
                 if (ok) p.argument.boolValue = arg.get<bool>();
                 break;
-            case ArgumentKind::Int:
-                ok = arg.is_number_integer();
-                if (ok) p.argument.intValue = arg.get<int>();
-                break;
-            case ArgumentKind::Float:
-                ok = arg.is_number();
-                if (ok) p.argument.floatValue = arg.get<float>();
-                break;
+            case ArgumentKind::Int: ok = ReadInt(arg, p.argument.intValue); break;
+            case ArgumentKind::Float: ok = ReadFloat(arg, p.argument.floatValue); break;
             case ArgumentKind::String:
                 ok = arg.is_string();
                 if (ok) p.argument.stringValue = arg.get<std::string>();

@@ -4,6 +4,7 @@
 
 #include "platform/assets/AssetFileReader.h"
 #include "platform/assets/Assets.h"
+#include "platform/assets/JsonDepth.h"
 #include "platform/core/Identity.h"
 
 namespace engine {
@@ -26,7 +27,17 @@ std::vector<AssetStore::BuildListRule>& BuildRules() {
     return rules;
 }
 
-bool ParseJson(const std::string& text, Json& out, std::string& error) {
+std::vector<AssetStore::FolderRule>& FolderRuleList() {
+    static std::vector<AssetStore::FolderRule> rules;
+    return rules;
+}
+
+bool ParseJson(const std::string& text, Json& out, std::string& error, std::string& where) {
+    if (!JsonDepthWithin(text, kMaxJsonDepth, where)) {
+        error = "nested too deep";
+        return false;
+    }
+    where.clear();
     try {
         out = Json::parse(text);
         return true;
@@ -68,6 +79,9 @@ void AssetStore::RegisterFileLoader(const std::string& extension, FileLoader loa
 void AssetStore::RegisterSceneRule(SceneRule rule) { Rules().push_back(std::move(rule)); }
 void AssetStore::RegisterBuildListRule(BuildListRule rule) { BuildRules().push_back(std::move(rule)); }
 const std::vector<AssetStore::BuildListRule>& AssetStore::BuildListRules() { return BuildRules(); }
+
+void AssetStore::RegisterFolderRule(FolderRule rule) { FolderRuleList().push_back(std::move(rule)); }
+const std::vector<AssetStore::FolderRule>& AssetStore::FolderRules() { return FolderRuleList(); }
 const std::vector<AssetStore::SceneRule>& AssetStore::SceneRules() { return Rules(); }
 
 std::string AssetStore::NormalizePath(std::string_view path) {
@@ -83,6 +97,13 @@ bool AssetStore::ReadFile(const std::string& path, std::string& text, std::vecto
     if (auto mem = m_memoryFiles.find(path); mem != m_memoryFiles.end()) {
         text = mem->second;
         return true;
+    }
+    std::error_code ec;
+    const auto kind = std::filesystem::status(m_root / path, ec).type();
+    if (kind != std::filesystem::file_type::regular && kind != std::filesystem::file_type::not_found) {
+        // A named pipe would block the read for ever; a folder reads as nothing.
+        errors.push_back({path, "", "", "not a regular file"});
+        return false;
     }
     std::ifstream in(m_root / path, std::ios::binary);
     if (!in) {
@@ -107,8 +128,9 @@ bool AssetStore::ReadJson(const std::string& path, nlohmann::json& json) {
         Fail(path, std::move(errors));
         return false;
     }
-    if (!ParseJson(text, json, error)) {
-        Fail(path, {{path, "", "", error}});
+    std::string where;
+    if (!ParseJson(text, json, error, where)) {
+        Fail(path, {{path, "", where, error}});
         return false;
     }
     return true;

@@ -93,6 +93,11 @@ public:
     using BuildListRule = std::function<void(const std::vector<std::string>& scenes, CheckReport& report)>;
     static void RegisterBuildListRule(BuildListRule rule);
     static const std::vector<BuildListRule>& BuildListRules();
+    /// A rule over the whole folder, run once after every file (e.g. "the level the game plays
+    /// exists"); the store is rooted at the folder being checked.
+    using FolderRule = std::function<void(AssetStore& store, CheckReport& report)>;
+    static void RegisterFolderRule(FolderRule rule);
+    static const std::vector<FolderRule>& FolderRules();
 
     /// Normalises a relative asset path; empty when it is absolute or leaves the root.
     static std::string NormalizePath(std::string_view path);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/assets/Assets.h"
+#include "platform/assets/JsonDepth.h"
 
 namespace engine {
 namespace {
@@ -43,6 +44,13 @@ std::vector<CheckFinding> CheckAssets(const std::filesystem::path& dir) {
     }
     if (ec) report.Add({dir.string(), "", "", "cannot list the folder: " + ec.message()});
     std::sort(files.begin(), files.end());
+    // What the game cannot start without, whatever the files themselves say.
+    if (files.empty()) {
+        report.Add({dir.string(), "", "", "the folder holds no data files"});
+        return report.Findings();
+    }
+    if (!std::binary_search(files.begin(), files.end(), "build.json"))
+        report.Add({"build.json", "", "", "no build list: the game needs build.json with its scene list"});
 
     for (const std::string& file : files) {
         std::string ext = std::filesystem::path(file).extension().string();
@@ -57,6 +65,11 @@ std::vector<CheckFinding> CheckAssets(const std::filesystem::path& dir) {
         std::stringstream ss;
         ss << in.rdbuf();
         Json json;
+        std::string deep;
+        if (!JsonDepthWithin(ss.str(), kMaxJsonDepth, deep)) {
+            report.Add({file, "", deep, "nested too deep"});
+            continue;
+        }
         try {
             json = Json::parse(ss.str());
         } catch (const Json::exception& e) {
@@ -107,6 +120,7 @@ std::vector<CheckFinding> CheckAssets(const std::filesystem::path& dir) {
                 continue;
             }
             std::vector<std::string> names;
+            if (scenes.empty()) report.Add({file, "", "scenes", "the build list names no scenes"});
             for (const Json& n : scenes) {
                 if (!n.is_string() ||
                     !std::filesystem::exists(dir / ("scenes/" + n.get<std::string>() + ".json"), ec))
@@ -121,6 +135,10 @@ std::vector<CheckFinding> CheckAssets(const std::filesystem::path& dir) {
         } else {
             report.Add({file, "", "", "not a data asset, template, scene or build list"});
         }
+    }
+    for (const auto& rule : AssetStore::FolderRules()) {
+        report.SetLocation("", "");
+        rule(store, report);
     }
     return report.Findings();
 }

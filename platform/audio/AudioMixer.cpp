@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/CheckReport.h"
+
 namespace engine {
 
 ENGINE_DEFINE_TYPE(AudioMixerGroup)
@@ -60,6 +62,16 @@ float AudioMixerGroup::EffectiveGain() const {
 
 void AudioMixerGroup::Describe(TypeBuilder<AudioMixerGroup>& t) {
     t.Field("parent", &AudioMixerGroup::parent).Field("volume", &AudioMixerGroup::volume);
+    t.Check([](const AudioMixerGroup& group, CheckReport& report) {
+        std::vector<const AudioMixerGroup*> seen{&group};
+        for (const AudioMixerGroup* g = group.parent.Get(); g; g = g->parent.Get()) {
+            if (std::find(seen.begin(), seen.end(), g) != seen.end()) {
+                report.Add("AudioMixerGroup.parent", "the group is its own ancestor");
+                return;
+            }
+            seen.push_back(g);
+        }
+    });
 }
 
 const EnumInfo& DescribeEnum(AudioMixerParameterKind) {

@@ -1,6 +1,8 @@
 #pragma once
 // Registration of types and their fields (see TypeInfo.h for the overview and an example).
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -32,6 +34,16 @@ public:
     }
     double GetNumber(const void* v) const override { return static_cast<double>(*static_cast<const T*>(v)); }
     void SetNumber(void* v, double n) const override { *static_cast<T*>(v) = static_cast<T>(n); }
+    bool HoldsNumber(double n) const override {
+        if (!std::isfinite(n)) return false;
+        if constexpr (std::is_integral_v<T>) {
+            // max() + 1 is a power of two, exact as a double even where max() itself is not.
+            return n >= static_cast<double>(std::numeric_limits<T>::min()) &&
+                   n < static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
+        } else {
+            return std::fabs(n) <= static_cast<double>(std::numeric_limits<T>::max());
+        }
+    }
 };
 
 class BoolValue final : public ValueType {

@@ -50,6 +50,8 @@ public:
     bool IsInteger() const { return m_integer; }
     virtual double GetNumber(const void*) const { return 0; }
     virtual void SetNumber(void*, double) const {}
+    /// True when `n` is finite and the field's C++ type holds it (SetNumber converts unchecked).
+    virtual bool HoldsNumber(double) const { return false; }
     // Bool
     virtual bool GetBool(const void*) const { return false; }
     virtual void SetBool(void*, bool) const {}

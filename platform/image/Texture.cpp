@@ -1,5 +1,7 @@
 #include "platform/image/Texture.h"
 
+#include "platform/core/CheckReport.h"
+
 namespace engine {
 
 ENGINE_DEFINE_TYPE(Texture)
@@ -55,6 +57,20 @@ void Sprite::Describe(TypeBuilder<Sprite>& t) {
         .Field("rect", &Sprite::rect)
         .Field("pivot", &Sprite::pivot)
         .Field("pixelsPerUnit", &Sprite::pixelsPerUnit);
+    t.Check([](const Sprite& s, CheckReport& report) {
+        const PixelRect& r = s.rect;
+        if (!(r.width > 0 && r.height > 0)) {
+            report.Add("Sprite.rect", "the rectangle needs a width and a height above 0");
+            return;
+        }
+        const Texture* texture = s.texture.Get();
+        if (!texture) return;
+        if (r.x < 0 || r.y < 0 || r.x + r.width > static_cast<float>(texture->Width()) ||
+            r.y + r.height > static_cast<float>(texture->Height()))
+            report.Add("Sprite.rect", "the rectangle reaches outside its " +
+                                          std::to_string(texture->Width()) + "x" +
+                                          std::to_string(texture->Height()) + " texture");
+    });
 }
 
 }  // namespace engine

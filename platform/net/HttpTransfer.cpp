@@ -38,6 +38,8 @@ HttpTransfer::HttpTransfer(const std::string& url, const RequestOptions& options
     curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
+    // A declared length beyond the limit ends the transfer at the headers, before any body.
+    curl_easy_setopt(m_easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
     if (options.timeoutMs > 0)
         curl_easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutMs));
 }
@@ -76,7 +78,7 @@ void HttpTransfer::Finish(CURLcode code, WebResponse& out) {
     m_body.clear();
 
     const std::string curlText = m_error[0] ? std::string(m_error) : std::string(curl_easy_strerror(code));
-    if (m_overflow) {
+    if (m_overflow || code == CURLE_FILESIZE_EXCEEDED) {
         out.result = RequestResult::DataProcessingError;
         out.error = "body larger than " + std::to_string(m_options.maxBodyBytes) + " bytes";
         return;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/CheckReport.h"
+
 namespace engine {
 
 ENGINE_DEFINE_TYPE(Camera)
@@ -45,6 +47,14 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
         .Field("farPlane", &Camera::farPlane)
         .Field("isMain", &Camera::isMain)
         .Field("backgroundColor", &Camera::backgroundColor);
+    t.Check([](const Camera& c, CheckReport& report) {
+        if (!c.orthographic && !(c.fieldOfView > 0 && c.fieldOfView < 180))
+            report.Add("Camera.fieldOfView", "expected more than 0 and less than 180 degrees, got " +
+                                                 std::to_string(c.fieldOfView));
+        if (c.orthographic && !(c.orthographicSize > 0))
+            report.Add("Camera.orthographicSize",
+                       "expected more than 0, got " + std::to_string(c.orthographicSize));
+    });
 }
 
 bool Frustum::Contains(Vec3 point) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/CheckReport.h"
 #include "platform/render/RenderWorld.h"
 
 namespace engine {
@@ -39,6 +40,14 @@ void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
         .Field("stopAction", &ParticleSystem::stopAction)
         .Operation("Play", &ParticleSystem::Play)
         .Operation("Clear", &ParticleSystem::Clear);
+    t.Check([](const ParticleSystem& p, CheckReport& report) {
+        if (p.maxParticles < 0 || p.maxParticles > kParticleLimit)
+            report.Add("ParticleSystem.maxParticles", "expected 0 to " + std::to_string(kParticleLimit) +
+                                                          ", got " + std::to_string(p.maxParticles));
+        if (p.burstCount < 0 || p.burstCount > std::min(std::max(p.maxParticles, 0), kParticleLimit))
+            report.Add("ParticleSystem.burstCount",
+                       "expected 0 to maxParticles, got " + std::to_string(p.burstCount));
+    });
 }
 
 void ParticleSystem::OnEnable() {
@@ -126,7 +135,12 @@ void ParticleSystem::EndOfPlay() {
 
 void ParticleSystem::Emit(int count) {
     if (count <= 0) return;
-    const int room = std::max(0, maxParticles) - static_cast<int>(m_particles.size());
+    if (maxParticles > kParticleLimit && !m_warnedLimit) {
+        m_warnedLimit = true;
+        log::Warning("ParticleSystem '" + Owner().GetName() + "': maxParticles " +
+                     std::to_string(maxParticles) + " is held to " + std::to_string(kParticleLimit));
+    }
+    const int room = std::clamp(maxParticles, 0, kParticleLimit) - static_cast<int>(m_particles.size());
     count = std::min(count, room);
     if (count <= 0) return;
     Random& rng = Owner().GetWorld().GetEngine().GetRandom();

@@ -29,6 +29,9 @@ struct Particle {
 class ParticleSystem : public Component {
     ENGINE_COMPONENT(ParticleSystem, Component)
 public:
+    /// Live particles of one system never exceed this, whatever `maxParticles` says.
+    static constexpr int kParticleLimit = 100000;
+
     bool looping = true;
     float duration = 5;       // seconds per cycle
     bool playOnAwake = true;  // plays whenever it is enabled
@@ -42,7 +45,7 @@ public:
     Color endColor = Color::White();
     float spreadAngle = 25;   // degrees between the forward axis and the edge of the emission cone
     float gravity = 0;        // downward acceleration, world units per second squared
-    int maxParticles = 1000;  // emission pauses while this many are alive
+    int maxParticles = 1000;  // emission pauses while this many are alive (at most kParticleLimit)
     ParticleStopAction stopAction = ParticleStopAction::None;
 
     /// Starts a new cycle (with its burst) unless it is emitting already. It emits from the
@@ -81,6 +84,7 @@ private:
     std::uint64_t m_playFrame = ~std::uint64_t{0};
     bool m_emitting = false;
     bool m_stopPending = false;  // played and its stop action has not run yet
+    bool m_warnedLimit = false;  // maxParticles above kParticleLimit was logged once
 };
 
 }  // namespace engine

@@ -1,8 +1,13 @@
 #include "platform/sdk/LocalAnalytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
@@ -62,6 +67,37 @@ void LocalAnalytics::AdImpression(const ImpressionReport& report) {
     Append(Body(e));
 }
 
+namespace {
+
+/// Appends `line` to a regular file; empty on success, else what went wrong. Opened without
+/// blocking and checked after opening, so a named pipe in the file's place is refused rather
+/// than waited on for ever.
+std::string AppendLine(const std::filesystem::path& path, const std::string& line) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) return "the file cannot be opened for appending (" + std::string(std::strerror(errno)) + ")";
+    std::string problem;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = "it is not a regular file";
+    } else {
+        std::size_t done = 0;
+        while (done < line.size()) {
+            const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                problem = "the write failed (" + std::string(std::strerror(errno)) + ")";
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    return problem;
+}
+
+}  // namespace
+
 void LocalAnalytics::Append(const std::string& fields) {
     std::string line = "{\"time\":\"" + FormatUtcTimestamp(m_clock()) + "\"";
     if (!fields.empty()) line += "," + fields;
@@ -73,14 +109,7 @@ void LocalAnalytics::Append(const std::string& fields) {
     } else {
         std::error_code ec;
         std::filesystem::create_directories(m_folder, ec);
-        std::ofstream out(FilePath(), std::ios::app | std::ios::binary);
-        if (!out) {
-            problem = "the file cannot be opened for appending";
-        } else {
-            out << line;
-            out.flush();
-            if (!out) problem = "the write failed";
-        }
+        problem = AppendLine(FilePath(), line);
     }
     if (problem.empty()) {
         m_failing = false;

@@ -1,7 +1,11 @@
 #include "platform/store/Store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -75,6 +79,49 @@ std::optional<std::string> HeaderProblem(const std::filesystem::path& file) {
     return std::nullopt;
 }
 
+/// What the path holds when it is something other than a regular file (or absent), else nullopt.
+/// Opening a named pipe would block until someone writes to it; a folder cannot be a database.
+std::optional<std::string> NotAFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::file_status s = std::filesystem::status(file, ec);
+    switch (s.type()) {
+        case std::filesystem::file_type::not_found:
+        case std::filesystem::file_type::regular: return std::nullopt;
+        case std::filesystem::file_type::directory: return "a folder, not a file";
+        case std::filesystem::file_type::fifo: return "a named pipe, not a file";
+        case std::filesystem::file_type::none:
+            return ec ? "cannot be looked at: " + ec.message() : "not a file";
+        default: return "not a regular file";
+    }
+}
+
+/// An advisory lock on "<file>.lock", held while the store is open, so that a second game on the
+/// same data folder notices the first instead of overwriting its saves. Released by the kernel
+/// when the process ends, however it ends.
+class FileLock {
+public:
+    ~FileLock() { Release(); }
+    /// False when another open store holds it; true also when no lock file can be made (a
+    /// read-only folder: the store then fails to open for its own reasons).
+    bool Acquire(const std::filesystem::path& file) {
+        Release();
+        const std::string path = file.string() + ".lock";
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        if (m_fd < 0) return true;
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return true;
+        const bool busy = errno == EWOULDBLOCK;
+        Release();
+        return !busy;
+    }
+    void Release() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
 enum class OpenOutcome { Ok, Damaged, Failed };
 
 struct Attempt {
@@ -97,6 +144,7 @@ struct Store::Impl {
     bool clearAll = false;    // DeleteAll() since the last flush: the table is emptied first
     bool rewriteAll = false;  // the file was replaced while open: the next flush writes every value
     std::string writeError;   // message of the last failed write
+    FileLock lock;            // declared last of the state it guards: released after Close()
 
     explicit Impl(std::filesystem::path f) : file(std::move(f)) {}
 
@@ -149,6 +197,15 @@ struct Store::Impl {
             return Fail(rc, "read the header");
         if (applicationId != 0 && applicationId != kApplicationId)
             return {OpenOutcome::Damaged, "the database of another program"};
+        if (applicationId == 0) {
+            // Unstamped: a fresh file is ours to set up, anything with other tables is not.
+            std::int64_t foreign = 0;
+            rc = QueryOne(
+                "SELECT count(*) FROM sqlite_schema WHERE name <> 'entries' AND name NOT LIKE 'sqlite_%'",
+                nullptr, &foreign);
+            if (rc != SQLITE_ROW) return Fail(rc, "read the schema");
+            if (foreign > 0) return {OpenOutcome::Damaged, "the database of another program"};
+        }
 
         std::int64_t tables = 0;
         rc = QueryOne("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'entries'", nullptr,
@@ -214,9 +271,11 @@ struct Store::Impl {
         loaded.clear();
         std::error_code ec;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-        if (!InMemory())
+        if (!InMemory()) {
+            if (std::optional<std::string> problem = NotAFile(file)) return {OpenOutcome::Damaged, *problem};
             if (std::optional<std::string> problem = HeaderProblem(file))
                 return {OpenOutcome::Damaged, *problem};
+        }
         int rc = sqlite3_open_v2(file.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         Attempt result;
@@ -292,6 +351,12 @@ struct Store::Impl {
     }
 
     void Open() {
+        if (!InMemory() && !lock.Acquire(file)) {
+            log::Warning("Store: " + Quoted(file) +
+                         " is in use by another running game; values are kept in memory only and will not be "
+                         "saved");
+            return;
+        }
         std::map<std::string, Value, std::less<>> loaded;
         Attempt a = TryOpen(loaded);
         if (a.outcome == OpenOutcome::Ok) {

@@ -13,11 +13,14 @@
 // - A key holds either a string or an integer. Setting it with the other type replaces the value
 //   and its type. Reading it as the other type gives the caller's default (the stored value is left
 //   alone), so GetInt on a string key never parses the text.
-// - A file that is not a database, is damaged, or is some other program's database is kept aside
+// - A file that is not a database, is damaged, is some other program's database, or is not a file
+//   at all (a folder, a named pipe; never opened) is kept aside
 //   under "<file>.damaged-<UTC time>" (with its journal), one warning says so, and the store starts
 //   empty. If no database can be opened at all (unwritable folder, a file that cannot be moved
 //   aside) one warning is logged and the store runs in memory: reads and writes work, Flush()
 //   returns false and the file on disk is left untouched.
+// - One store per file: an open store holds an advisory lock on "<file>.lock"; a second store on
+//   the same file (a second game on the same data folder) warns once and runs in memory.
 // - Every function is safe to call from any thread (one lock per store).
 #include <filesystem>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "platform/ui/UiText.h"
 
+#include "platform/core/CheckReport.h"
 #include "platform/ui/UiSystem.h"
 
 namespace engine {
@@ -112,6 +113,10 @@ void UiText::Describe(TypeBuilder<UiText>& t) {
         .Field("lineSpacing", &UiText::lineSpacing)
         .Field("hitTarget", &UiText::hitTarget)
         .Operation("SetText", &UiText::SetText);
+    t.Check([](const UiText& text, CheckReport& report) {
+        if (!(text.fontSize > 0))
+            report.Add("UiText.fontSize", "expected more than 0, got " + std::to_string(text.fontSize));
+    });
 }
 
 }  // namespace engine

@@ -26,13 +26,22 @@ std::string Lines(const std::vector<CheckFinding>& findings) {
     return out;
 }
 
+/// The checker's findings on a folder of enemy data, without those about the folder as a game
+/// (it has no build list and no level: these folders hold what the enemy rules look at only).
+std::vector<CheckFinding> EnemyFindings(const std::string& dir) {
+    std::vector<CheckFinding> out;
+    for (const CheckFinding& f : CheckAssets(dir))
+        if (f.file != "build.json" && f.message.rfind("no level:", 0) != 0) out.push_back(f);
+    return out;
+}
+
 TEST(EnemyChecks, AuthoredEnemyMapAndMatchScenePassTheChecker) {
-    const std::vector<CheckFinding> findings = CheckAssets(kData + "good");
+    const std::vector<CheckFinding> findings = EnemyFindings(kData + "good");
     EXPECT_TRUE(findings.empty()) << Lines(findings);
 }
 
 TEST(EnemyChecks, EveryBrokenExpectationGivesOneFindingAtItsPlace) {
-    const std::vector<CheckFinding> findings = CheckAssets(kData + "bad");
+    const std::vector<CheckFinding> findings = EnemyFindings(kData + "bad");
     const std::vector<std::string> expected = {
         "scenes/SampleScene.json|Tile A|PathTile.nextWaypoint",  // dead end outside the goal
         "scenes/SampleScene.json||",                             // no "EnemyHealthCanvas"

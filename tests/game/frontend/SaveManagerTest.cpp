@@ -85,7 +85,7 @@ TEST_F(SaveManagerTest, SaveWritesTheRecordFlushesAndRaisesSaved) {
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(StoredOnDisk("SaveData"),
               R"({"gamesPlayed":0,"lastUnlockedLevel":2,"musicOn":true,"soundOn":true})");
-    EXPECT_EQ(engine::Store(dir / engine::Store::kDefaultFileName).GetInt("AdsPlayed"), 4);
+    EXPECT_EQ(StoredIntOnDisk("AdsPlayed"), 4);
 }
 
 struct StoredCase {

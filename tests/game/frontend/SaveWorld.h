@@ -3,6 +3,8 @@
 // test can listen to them before their creation hook runs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +26,15 @@ protected:
 
     engine::Store& Store() { return engine::Store::Default(); }
     /// What the data folder holds, as the next run would find it.
-    std::string StoredOnDisk(const std::string& key) {
-        engine::Store disk(dir / engine::Store::kDefaultFileName);
-        return disk.GetString(key);
+    /// Read from a copy of the file: the open default store holds the file's lock.
+    std::string StoredOnDisk(const std::string& key) { return DiskCopy()->GetString(key); }
+    int StoredIntOnDisk(const std::string& key) { return DiskCopy()->GetInt(key); }
+    std::unique_ptr<engine::Store> DiskCopy() {
+        const std::filesystem::path copy = dir / "copy.db";
+        std::error_code ec;
+        std::filesystem::remove(copy, ec);
+        std::filesystem::copy_file(dir / engine::Store::kDefaultFileName, copy, ec);
+        return std::make_unique<engine::Store>(copy);
     }
 
     /// A save manager on an object named `name`; `before` runs between adding the component and

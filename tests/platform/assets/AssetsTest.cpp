@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/assets/Assets.h"
 #include "platform/audio/Audio.h"
 #include "platform/image/Texture.h"
+#include "support/TempDir.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -194,7 +196,8 @@ TEST(AssetChecker, ReportsEveryBrokenFileAndPassesGoodOnes) {
     auto bad = CheckAssets(Data("bad"));
     std::set<std::string> files;
     for (const auto& f : bad) files.insert(f.file);
-    EXPECT_EQ(files.size(), 8u);
+    EXPECT_EQ(files.size(), 9u) << "the eight broken files and the missing build list";
+    EXPECT_TRUE(files.count("build.json"));
 }
 
 TEST(EngineAssetFiles, ClipsTexturesSpritesAndMixersLoadFromTheirFiles) {
@@ -228,4 +231,160 @@ TEST(EngineAssetFiles, TheShippedFontLoadsThroughTheStore) {
     AssetStore& store = w.engine.Module<AssetStore>();
     store.SetRoot(DefaultAssetRoot());
     EXPECT_NE(store.LoadAsset("fonts/DejaVuSans.ttf"), nullptr);
+}
+
+// --- hostile files ----------------------------------------------------------------------------
+
+namespace {
+
+/// A template whose root holds `depth` children, each inside the one before.
+std::string NestedChildren(int depth) {
+    std::string text = "{\"template\": ";
+    for (int i = 0; i < depth; ++i) text += "{\"name\": \"N\", \"children\": [";
+    text += "{\"name\": \"Leaf\"}";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "}";
+}
+
+/// A template whose TestTile.cost holds `depth` nested lists.
+std::string NestedBrackets(int depth) {
+    return "{\"template\": {\"name\": \"T\", \"components\": [{\"type\": \"TestTile\", \"fields\": "
+           "{\"cost\": " +
+           std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']') + "}}]}}";
+}
+
+std::string TileWithCost(const std::string& cost) {
+    return "{\"template\": {\"name\": \"T\", \"components\": [{\"type\": \"TestTile\", \"fields\": "
+           "{\"cost\": " +
+           cost + "}}]}}";
+}
+
+std::string LevelWithDelay(const std::string& delay) {
+    return "{\"asset\": \"TestLevel\", \"fields\": {\"number\": 1, \"waves\": [{\"count\": 1, \"delay\": " +
+           delay + "}]}}";
+}
+
+/// A quiet engine whose asset store reads `dir`.
+struct StoreOver {
+    explicit StoreOver(const testing_support::TempDir& dir) {
+        capture.SetEcho(false);
+        store.SetRoot(dir.Path());
+    }
+    LogCapture capture;
+    TestWorld w;
+    AssetStore& store = w.engine.Module<AssetStore>();
+};
+
+const CheckFinding* FindingWith(const std::vector<CheckFinding>& findings, const std::string& fragment) {
+    for (const CheckFinding& f : findings)
+        if (f.ToString().find(fragment) != std::string::npos) return &f;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(HostileFiles, DeepNestingIsRefusedByTheLoaderAndTheChecker) {
+    // Deep enough to overflow the stack of any reader that recursed once per level.
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"templates/children.json", NestedChildren(20000), "template.children[0].children[0]"},
+        {"templates/brackets.json", NestedBrackets(150000), "template.components[0].fields.cost[0]"},
+    };
+    testing_support::TempDir dir;
+    for (const Case& c : cases) dir.Write(c.file, c.text);
+    StoreOver world(dir);
+    AssetStore& store = world.store;
+    for (const Case& c : cases) {
+        EXPECT_EQ(store.LoadTemplate(c.file), nullptr) << c.file;
+        const std::vector<CheckFinding> errors = store.ErrorsOf(c.file);
+        const CheckFinding* f = FindingWith(errors, "nested too deep");
+        ASSERT_NE(f, nullptr) << c.file;
+        EXPECT_EQ(f->file, c.file);
+        EXPECT_EQ(f->field.rfind(c.where, 0), 0u) << f->field;
+    }
+    const auto findings = CheckAssets(dir.Path());
+    for (const Case& c : cases)
+        EXPECT_NE(FindingWith(findings, std::string(c.file) + "::"), nullptr) << c.file;
+    EXPECT_NE(FindingWith(findings, "nested too deep"), nullptr);
+}
+
+TEST(HostileFiles, NestingWithinTheLimitStillLoads) {
+    testing_support::TempDir dir;
+    dir.Write("templates/deep.json", NestedChildren(100));
+    StoreOver world(dir);
+    AssetStore& store = world.store;
+    EXPECT_NE(store.LoadTemplate("templates/deep.json"), nullptr);
+}
+
+TEST(HostileFiles, NumbersOutsideTheFieldsTypeAreFindingsNamingTheValue) {
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* fragment;  // empty: loads
+    };
+    const Case cases[] = {
+        {"templates/int_max.json", TileWithCost("2147483647"), ""},
+        {"templates/int_min.json", TileWithCost("-2147483648"), ""},
+        {"templates/int_over.json", TileWithCost("2147483648"), "the number 2147483648 is out of range"},
+        {"templates/int_under.json", TileWithCost("-2147483649"), "the number -2147483649 is out of range"},
+        {"templates/int_huge.json", TileWithCost("1e300"), "out of range"},
+        {"levels/float_max.json", LevelWithDelay("3.0e38"), ""},
+        {"levels/float_over.json", LevelWithDelay("1e308"), "is out of range for float"},
+        {"levels/float_inf.json", LevelWithDelay("1e999"), "number overflow"},
+    };
+    testing_support::TempDir dir;
+    for (const Case& c : cases) dir.Write(c.file, c.text);
+    StoreOver world(dir);
+    AssetStore& store = world.store;
+    for (const Case& c : cases) {
+        const bool isAsset = std::string(c.file).rfind("levels/", 0) == 0;
+        const bool loaded =
+            isAsset ? store.LoadAsset(c.file) != nullptr : store.LoadTemplate(c.file) != nullptr;
+        if (*c.fragment == 0) {
+            EXPECT_TRUE(loaded) << c.file;
+            continue;
+        }
+        EXPECT_FALSE(loaded) << c.file;
+        const std::vector<CheckFinding> errors = store.ErrorsOf(c.file);
+        EXPECT_NE(FindingWith(errors, c.fragment), nullptr)
+            << c.file << ": " << (errors.empty() ? "" : errors[0].ToString());
+    }
+}
+
+TEST(HostileFiles, TheCheckerNeedsABuildListAndFilesToCheck) {
+    testing_support::TempDir empty;
+    auto findings = CheckAssets(empty.Path());
+    EXPECT_NE(FindingWith(findings, "the folder holds no data files"), nullptr);
+
+    testing_support::TempDir noBuildList;
+    noBuildList.Write("templates/t.json", TileWithCost("1"));
+    findings = CheckAssets(noBuildList.Path());
+    EXPECT_NE(FindingWith(findings, "build.json:::"), nullptr);
+    EXPECT_NE(FindingWith(findings, "no build list"), nullptr);
+
+    testing_support::TempDir emptyList;
+    emptyList.Write("build.json", "{\"scenes\": []}");
+    findings = CheckAssets(emptyList.Path());
+    EXPECT_NE(FindingWith(findings, "build.json::scenes: the build list names no scenes"), nullptr);
+
+    testing_support::TempDir missingScene;
+    missingScene.Write("build.json", "{\"scenes\": [\"Nowhere\"]}");
+    findings = CheckAssets(missingScene.Path());
+    EXPECT_NE(FindingWith(findings, "no scene file for \"Nowhere\""), nullptr);
+}
+
+TEST(HostileFiles, ANamedPipeInPlaceOfADataFileIsRefusedWithoutWaiting) {
+    testing_support::TempDir dir;
+    std::filesystem::create_directories(dir / "templates");
+    ASSERT_EQ(mkfifo((dir / "templates/pipe.json").c_str(), 0644), 0);
+    StoreOver world(dir);
+    AssetStore& store = world.store;
+    EXPECT_EQ(store.LoadTemplate("templates/pipe.json"), nullptr);
+    const std::vector<CheckFinding> errors = store.ErrorsOf("templates/pipe.json");
+    EXPECT_NE(FindingWith(errors, "not a regular file"), nullptr);
 }

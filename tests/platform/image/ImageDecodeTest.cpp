@@ -1,6 +1,7 @@
 // PNG and JPEG bytes into textures; anything else leaves the texture as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -98,6 +99,19 @@ TEST(ImageDecode, BytesThatAreNotAnImageLeaveTheTextureAsItWas) {
         EXPECT_FALSE(LoadImage(t, bytes));
         ExpectUnchanged(t, version);
     }
+}
+
+TEST(ImageDecode, APngChunkLongerThanTheFileIsRefusedBeforeAnythingIsAllocated) {
+    // Found by the image fuzzer: the decoder reserved the declared length (here 2 GB) first.
+    std::vector<std::uint8_t> png = EncodePng(3, 2, 4, SampleRgba3x2());
+    const std::uint8_t idat[4] = {'I', 'D', 'A', 'T'};
+    auto at = std::search(png.begin(), png.end(), idat, idat + 4);
+    ASSERT_NE(at, png.end());
+    at[-4] = 0x7f;
+    at[-3] = at[-2] = at[-1] = 0xff;
+    Texture t(1, 1);
+    EXPECT_FALSE(LoadImage(t, png));
+    EXPECT_EQ(t.Width(), 1);
 }
 
 TEST(ImageDecode, ImageLargerThanTheLimitIsRefusedFromItsHeader) {

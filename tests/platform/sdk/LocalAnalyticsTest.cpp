@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -120,6 +121,18 @@ TEST_F(LocalAnalyticsFile, FailedWritesWarnOnceAndTheGameGoesOn) {
     analytics.SetFolder(folder / "user");
     analytics.DesignEvent("d");
     EXPECT_EQ(log.CountLevel(LogLevel::Warning), 2);
+}
+
+TEST_F(LocalAnalyticsFile, ANamedPipeInPlaceOfTheFileIsRefusedWithOneWarning) {
+    fs::create_directories(folder / "user");
+    ASSERT_EQ(mkfifo(analytics.FilePath().c_str(), 0644), 0);
+    LogCapture log;
+    log.SetEcho(false);
+    analytics.Initialize();  // opening the pipe for writing would wait for a reader for ever
+    analytics.DesignEvent("a");
+    EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains("analytics.jsonl"));
+    EXPECT_TRUE(fs::is_fifo(analytics.FilePath()));
 }
 
 TEST_F(LocalAnalyticsFile, WithoutAFolderEventsAreDroppedWithOneWarning) {

@@ -1,6 +1,7 @@
 // A file that is not a store, or is damaged: one warning, the file kept aside, a fresh store.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -74,6 +75,10 @@ TEST_F(StoreDamagedFile, UnreadableFileIsKeptAsideWithOneWarningAndAFreshStoreWo
         {"database of another program",
          [](const std::filesystem::path& f) {
              Sql(f, "PRAGMA application_id=1234; CREATE TABLE notes(text)");
+         }},
+        {"database of another program that carries no application id",
+         [](const std::filesystem::path& f) {
+             Sql(f, "CREATE TABLE notes(text); INSERT INTO notes VALUES('x')");
          }},
         {"database whose entries table has other columns",
          [](const std::filesystem::path& f) { Sql(f, "CREATE TABLE entries(a, b, c)"); }},
@@ -170,11 +175,11 @@ TEST_F(StoreDamagedFile, FileDamagedWhileOpenIsReplacedAtTheFlushWithEverythingI
 }
 
 TEST_F(StoreDamagedFile, PathThatCannotBeOpenedRunsInMemoryAndTouchesNothing) {
-    std::filesystem::create_directories(File());  // a folder where the file should be
-    WriteBytes(File() / "inside", "keep me");
+    WriteBytes(dir / "data", "keep me");  // a file where the data folder should be
+    const std::filesystem::path file = dir / "data" / "store.db";
     LogCapture log;
     log.SetEcho(false);
-    Store store(File());
+    Store store(file);
     EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
     EXPECT_TRUE(log.Contains("in memory only"));
     EXPECT_FALSE(store.IsPersistent());
@@ -184,6 +189,61 @@ TEST_F(StoreDamagedFile, PathThatCannotBeOpenedRunsInMemoryAndTouchesNothing) {
     EXPECT_FALSE(store.Flush());
     EXPECT_TRUE(store.HasPendingChanges());
     EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
-    EXPECT_EQ(ReadBytes(File() / "inside"), "keep me");
-    EXPECT_TRUE(Aside().empty());
+    EXPECT_EQ(ReadBytes(dir / "data"), "keep me");
+}
+
+TEST_F(StoreDamagedFile, AFolderOrANamedPipeInPlaceOfTheFileIsKeptAsideWithoutWaiting) {
+    const std::vector<DamageCase> cases = {
+        {"a folder",
+         [](const std::filesystem::path& f) {
+             std::filesystem::create_directories(f);
+             WriteBytes(f / "inside", "keep me");
+         }},
+        {"a named pipe", [](const std::filesystem::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.Path());
+        std::filesystem::create_directories(dir.Path());
+        c.damage(File());
+        LogCapture log;
+        log.SetEcho(false);
+        {
+            Store store(File());  // opening a pipe for reading would block here for ever
+            EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
+            EXPECT_TRUE(log.Contains(std::string("is not a readable store (") + c.name));
+            EXPECT_TRUE(store.IsPersistent());
+            store.SetInt("AdsPlayed", 4);
+            EXPECT_TRUE(store.Flush());
+        }
+        std::vector<std::filesystem::path> aside = Aside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(std::filesystem::is_directory(aside[0]), std::string(c.name) == "a folder");
+        EXPECT_EQ(Store(File()).GetInt("AdsPlayed"), 4);
+    }
+}
+
+TEST_F(StoreDamagedFile, ASecondStoreOnTheSameFileWarnsAndKeepsToMemory) {
+    // The second store stands for a second game on the same data folder.
+    auto first = std::make_unique<Store>(File());
+    first->SetInt("AdsPlayed", 1);
+    ASSERT_TRUE(first->Flush());
+    LogCapture log;
+    log.SetEcho(false);
+    {
+        Store second(File());
+        EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
+        EXPECT_TRUE(log.Contains("in use by another running game"));
+        EXPECT_FALSE(second.IsPersistent());
+        second.SetInt("AdsPlayed", 50);
+        EXPECT_FALSE(second.Flush());
+    }
+    first->SetInt("gamesPlayed", 2);
+    EXPECT_TRUE(first->Flush());
+    first.reset();
+    Store next(File());  // the lock went with the first store
+    EXPECT_TRUE(next.IsPersistent());
+    EXPECT_EQ(next.GetInt("AdsPlayed"), 1);
+    EXPECT_EQ(next.GetInt("gamesPlayed"), 2);
+    EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
 }

@@ -118,7 +118,10 @@ TEST_F(StorePersistence, AFlushThatFailsPartWayLeavesNothingOfItOnDisk) {
     EXPECT_EQ(store->GetString("a"), "new a");  // memory keeps the changes
 
     {
-        Store reader(store->File());  // what a restart would find now
+        // What a restart would find now: a copy, since the open store holds the file's lock.
+        const std::filesystem::path copy = store->File().string() + ".copy";
+        std::filesystem::copy_file(store->File(), copy);
+        Store reader(copy);
         EXPECT_EQ(reader.GetString("a"), "old a");
         EXPECT_FALSE(reader.HasKey("b"));
         EXPECT_FALSE(reader.HasKey("c"));
