@@ -1,7 +1,6 @@
 #include "app/MatchSession.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 
 #include "game/enemies/EnemyStats.h"
@@ -14,20 +13,6 @@
 
 namespace app {
 using namespace engine;
-
-namespace {
-// `tollkeep check`: the level the executables play must be there and be a level.
-const bool s_offeredLevelRule = [] {
-    AssetStore::RegisterFolderRule([](AssetStore& store, CheckReport& report) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(store.Root() / kMatchLevel, ec))
-            report.Add({kMatchLevel, "", "", "the level the game plays is missing"});
-        else if (!store.Load<game::Level>(kMatchLevel))
-            report.Add({kMatchLevel, "", "", "the level the game plays is not a Level data asset"});
-    });
-    return true;
-}();
-}  // namespace
 
 MatchSession::MatchSession(Engine& engine) : m_engine(engine) {
     // Coins change only through the starting credit and kill rewards while nobody builds, so

@@ -106,7 +106,7 @@ TEST(MenuPath, UnlockAllOpensALockedLevelForThisRunWithoutChangingTheSave) {
 TEST(MenuPath, ALevelTheMenuDoesNotOfferIsABadCommandLine) {
     const RunResult r = Headless(Level(6, -1));
     EXPECT_EQ(r.code, app::kExitBadCommandLine);
-    EXPECT_NE(r.err.find("there is no level 6 (the menu offers levels 1 to 1)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("there is no level 6 (the menu offers levels 1 to 5)"), std::string::npos) << r.err;
 }
 
 TEST(MenuPath, StayingInTheMenuWithTheSelectionOpenPressesNoEntry) {

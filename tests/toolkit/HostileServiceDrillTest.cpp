@@ -13,7 +13,7 @@
 
 using DorvanTools::NetworkManager;
 using testing_support::HostileServer;
-using toolkit_testing::StepUntil;
+using testing_support::StepUntil;
 
 namespace {
 
