@@ -1,8 +1,8 @@
 #include "game/match/Level.h"
 
-#include "game/match/LevelMap.h"
 #include "game/enemies/PathEnd.h"
 #include "game/enemies/PathTile.h"
+#include "game/match/LevelMap.h"
 #include "game/match/SpawnManager.h"
 
 namespace game {

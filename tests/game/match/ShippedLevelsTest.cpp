@@ -118,9 +118,10 @@ LevelRun Play(const std::string& file, std::int32_t health) {
     // The match scene opened on its own has no save manager: the audio settings, the HUD's audio
     // buttons and game over say so. Any other warning counts.
     for (const auto& line : logs.Lines())
-        run.warnings += line.level == LogLevel::Warning && line.text.find("SaveManager") == std::string::npos &&
-                        line.text.find("no save manager") == std::string::npos &&
-                        !line.text.starts_with("MatchGuiController loaded depending on the following settings ");
+        run.warnings +=
+            line.level == LogLevel::Warning && line.text.find("SaveManager") == std::string::npos &&
+            line.text.find("no save manager") == std::string::npos &&
+            !line.text.starts_with("MatchGuiController loaded depending on the following settings ");
     return run;
 }
 
