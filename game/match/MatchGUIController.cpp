@@ -6,6 +6,9 @@
 #include "game/match/GameController.h"
 #include "game/match/MatchOrder.h"
 #include "game/match/SpawnManager.h"
+#include "game/towers/PointerPress.h"
+#include "game/towers/TurretSelectionGUI.h"
+#include "game/towers/TurretSlot.h"
 #include "platform/anim/Anim.h"
 #include "platform/render/Camera.h"
 
@@ -24,6 +27,8 @@ void MatchGUIController::Describe(engine::TypeBuilder<MatchGUIController>& t) {
         .Field("waveTimer", &MatchGUIController::waveTimer)
         .Field("waveCleared", &MatchGUIController::waveCleared)
         .Field("timeForwardButton", &MatchGUIController::timeForwardButton)
+        .Field("turretSelectionPanel", &MatchGUIController::turretSelectionPanel)
+        .Field("towerSelectionOptions", &MatchGUIController::towerSelectionOptions)
         .Operation("SetHealth", &MatchGUIController::SetHealth)
         .Operation("SetCoins", &MatchGUIController::SetCoins)
         .Operation("SetSkipButtonTime", &MatchGUIController::SetSkipButtonTime)
@@ -39,6 +44,17 @@ void MatchGUIController::OnStart() {
     engine::Engine::Get().GetTime().SetTimeScale(1);
     if (SpawnManager* spawner = SpawnManager::instance.Get())
         spawner->onWaveCleared.AddListener([this] { OnWaveCleared_Actions(); }, this);
+}
+
+void MatchGUIController::OnFrame() {
+    if (PressOutsideInterface(Owner().GetWorld().GetEngine())) ToggleTowerSelection(false, nullptr);
+}
+
+void MatchGUIController::ToggleTowerSelection(bool on, TurretSlot* slot) {
+    TurretSelectionGUI* panel = turretSelectionPanel.Get();
+    if (!panel) return;
+    panel->Owner().SetActive(on);
+    panel->turretSlot = on ? slot : nullptr;
 }
 
 void MatchGUIController::SetHealth(std::int32_t value) {
