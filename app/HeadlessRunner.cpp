@@ -32,7 +32,9 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out) {
         return 1;
     }
     const int limit = options.frames >= 0 ? options.frames : HeadlessOptions::kMaxFrames;
+    match.PlayScripted();
     for (int frame = 0; frame < limit && !(options.frames < 0 && match.Ended()); ++frame) {
+        match.BeforeFrame();
         engine.RunFrame();
         match.AfterFrame();
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "game/autoplay/FirstLevelPlan.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/match/GameController.h"
@@ -16,20 +17,32 @@ namespace app {
 using namespace engine;
 
 MatchSession::MatchSession(Engine& engine) : m_engine(engine) {
-    // Coins change only through the starting credit and kill rewards while nobody builds, so
-    // every increase after the first change is one kill paid.
+    // Coins go up through the starting credit, kill rewards and sales, and down through
+    // purchases. The scripted build order sells nothing, so every increase after the first
+    // change is one kill paid.
     m_coinsHandler = game::ShopManager::OnCoinsChange.Add([this](std::int32_t balance) {
         if (m_startingCoins < 0) {
             m_startingCoins = balance;
         } else if (balance > m_coins) {
             ++m_kills;
             m_coinsEarned += balance - m_coins;
+        } else {
+            m_coinsSpent += m_coins - balance;
         }
         m_coins = balance;
     });
 }
 
 MatchSession::~MatchSession() { game::ShopManager::OnCoinsChange.Remove(m_coinsHandler); }
+
+void MatchSession::PlayScripted() {
+    m_player = std::make_unique<game::ScriptedPlayer>(m_engine);
+    game::PlanFirstLevel(*m_player);
+}
+
+void MatchSession::BeforeFrame() {
+    if (m_player) m_player->BeforeFrame();
+}
 
 bool MatchSession::Start(std::string& error) {
     AssetStore& store = m_engine.Module<AssetStore>();
@@ -89,6 +102,9 @@ void MatchSession::AfterFrame() {
         m_totalEnemies = spawner->totalEnemies;
         m_waveCount = spawner->WaveCount();
     }
+    if (m_player)
+        for (; m_playerLines < m_player->Journal().size(); ++m_playerLines)
+            Note(m_player->Journal()[m_playerLines]);
     const int alive = EnemiesAlive();
     if (alive > m_peakEnemies) {
         m_peakEnemies = alive;
@@ -122,7 +138,7 @@ void MatchSession::PrintSummary(std::ostream& out) const {
     if (m_removedAtLoss > 0) out << ", " << m_removedAtLoss << " removed by the loss";
     out << "; most alive at once: " << m_peakEnemies << " (frame " << m_peakFrame << ")\n";
     out << "coins: " << (m_startingCoins < 0 ? 0 : m_startingCoins) << " at the start, " << m_coinsEarned
-        << " earned, " << m_coins << " at the end\n";
+        << " earned, " << m_coinsSpent << " spent on towers, " << m_coins << " at the end\n";
     if (controller) out << "health: " << controller->currentHealth << " of " << controller->maxHealth << "\n";
     char time[32];
     std::snprintf(time, sizeof time, "%.2f", static_cast<double>(m_endTime));

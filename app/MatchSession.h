@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "game/autoplay/ScriptedPlayer.h"
 
 namespace engine {
 class Engine;
@@ -30,6 +33,12 @@ public:
     /// with the reason in `error`, when the level or the scene cannot be read.
     bool Start(std::string& error);
 
+    /// From now on the match is played by the scripted player with the first level's build order
+    /// (runs without a person: headless and offscreen). It replaces the input backend.
+    void PlayScripted();
+    /// Call before every frame: the scripted player's input for it.
+    void BeforeFrame();
+
     /// True once the controller has run game over (won or lost).
     bool Ended() const;
     /// Frame counter of the frame in which the match ended (0 while it goes on).
@@ -51,12 +60,15 @@ private:
     void Note(const std::string& what);
 
     engine::Engine& m_engine;
+    std::unique_ptr<game::ScriptedPlayer> m_player;
+    std::size_t m_playerLines = 0;  // journal lines of the player already noted
     std::vector<std::string> m_journal;
     std::uint64_t m_coinsHandler = 0;
     int m_startingCoins = -1;  // the first coin change is the level's starting credit
     int m_coins = 0;
     int m_kills = 0;  // rewards paid: every coin increase after the starting credit
     int m_coinsEarned = 0;
+    int m_coinsSpent = 0;
     int m_removedAtLoss = 0;  // enemies alive when the lost match removed them
     int m_totalEnemies = 0;   // kept from the spawner, which a lost match removes
     int m_waveCount = 0;

@@ -15,6 +15,7 @@
 #include "platform/audio/SdlAudioBackend.h"
 #include "platform/core/Core.h"
 #include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/input/SdlInput.h"
 #include "platform/render/Render.h"
 
@@ -116,10 +117,17 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     config.fixedFrameTime = o.offscreen ? 1.0f / 60.0f : 0.0f;  // offscreen frames repeat exactly
     Engine engine(config);
 
-    auto sdlInput = std::make_unique<SdlInput>();
-    SdlInput* input = sdlInput.get();
-    input->SetWindowMetrics(window->Width(), window->Height(), window->PixelWidth(), window->PixelHeight());
-    Input::Of(engine).SetBackend(std::move(sdlInput));
+    // Offscreen nobody is at the window: the scripted player's input stands in for the device's.
+    SdlInput* input = nullptr;
+    if (o.offscreen) {
+        Input::Of(engine).Scripted().SetScreenSize(window->Width(), window->Height());
+    } else {
+        auto sdlInput = std::make_unique<SdlInput>();
+        input = sdlInput.get();
+        input->SetWindowMetrics(window->Width(), window->Height(), window->PixelWidth(),
+                                window->PixelHeight());
+        Input::Of(engine).SetBackend(std::move(sdlInput));
+    }
     std::string audioDriver = "none (silent)";
     if (auto audio = SdlAudioBackend::Open(error)) {
         audioDriver = audio->DriverName();
@@ -137,6 +145,7 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
         err << "tollkeep: " << error << "\n";
         return 1;
     }
+    if (o.offscreen) match.PlayScripted();
 
     std::vector<int> shotFrames;
     if (!o.screenshotDir.empty() && o.frames > 0)
@@ -177,13 +186,17 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     };
     while (!window->CloseRequested() && !engine.QuitRequested() && running()) {
         const auto start = Clock::now();
-        window->PumpEvents([input](const SDL_Event& e) { input->Handle(e); });
-        input->SetWindowMetrics(window->Width(), window->Height(), window->PixelWidth(),
-                                window->PixelHeight());
+        window->PumpEvents([input](const SDL_Event& e) {
+            if (input) input->Handle(e);
+        });
+        if (input)
+            input->SetWindowMetrics(window->Width(), window->Height(), window->PixelWidth(),
+                                    window->PixelHeight());
         if (!o.offscreen && time.VSyncCount() != appliedVsync) {
             appliedVsync = time.VSyncCount();
             vsyncWorks = window->SetSwapInterval(appliedVsync) && appliedVsync > 0;
         }
+        match.BeforeFrame();
         engine.RunFrame();
         match.AfterFrame();
         ++frame;

@@ -16,7 +16,7 @@ import sys
 import zlib
 
 CELL = 32                # pixels per picture
-COLUMNS, ROWS = 4, 2     # atlas layout, top row first
+COLUMNS, ROWS = 4, 3     # atlas layout, top row first
 SUPERSAMPLE = 4
 
 
@@ -108,6 +108,15 @@ def disc(u, v):
     return (1, 1, 1, clamp01((1 - r) * 3))
 
 
+def range_ring(u, v):
+    # A tower's reach seen from above: a bright rim with a faint fill, one cell across.
+    r = math.hypot(u, v)
+    if r > 1:
+        return (0, 0, 0, 0)
+    rim = clamp01(1 - abs(r - 0.93) / 0.07)
+    return (1, 1, 1, max(0.22, rim))
+
+
 # (name, column, row, shade, pivot)
 PICTURES = [
     ("muzzle_0", 0, 0, muzzle(0), (0.5, 0.5)),
@@ -118,6 +127,7 @@ PICTURES = [
     ("wave_flag", 1, 1, flag, (0.5, 0.5)),
     ("fast_forward", 2, 1, fast_forward, (0.5, 0.5)),
     ("star", 3, 1, star, (0.5, 0.5)),
+    ("range_ring", 0, 2, range_ring, (0.5, 0.5)),
 ]
 
 

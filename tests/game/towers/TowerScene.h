@@ -74,7 +74,7 @@ public:
     std::vector<std::string> DesignEvents() const {
         std::vector<std::string> names;
         for (const auto& r : analytics->Records())
-            if (!r.name.empty()) names.push_back(r.name);
+            if (r.kind == engine::RecordingAnalytics::Kind::Design) names.push_back(r.name);
         return names;
     }
 
