@@ -32,7 +32,8 @@ void GameController::Describe(engine::TypeBuilder<GameController>& t) {
 void GameController::OnCreate() { instance = this; }
 
 void GameController::OnStart() {
-    engine::Engine::Get().GetTime().SetTimeScale(1);
+    // A match never inherits a lengthened step from a time-forward that a reload cut short.
+    SetNormalSpeed();
     ResetHealth();
     gameStarted.Invoke();
     if (Level* level = LevelSelection::loadedLevel.Get())
@@ -106,6 +107,12 @@ void GameController::ToggleTimeFoward() {
                    .SetRealTime();
     isTimeForwarded = !isTimeForwarded;
 }
+
+void GameController::CompleteTimeTransition() {
+    if (sequence.IsRunning()) sequence.Complete();
+}
+
+void GameController::SetNormalSpeed() { ApplyTimeScale(1); }
 
 void GameController::StopTimeForward() {
     if (sequence.IsRunning()) sequence.Kill();

@@ -44,6 +44,11 @@ public:
     void ToggleTimeFoward();
     /// Back to normal speed at once; a running transition is dropped.
     void StopTimeForward();
+    /// A running time-forward transition jumps to its end values (pausing does this first, so
+    /// the real-time transition cannot lift the time scale out of a pause).
+    void CompleteTimeTransition();
+    /// Time scale 1 and the normal physics step, at once; the switch is left as it is.
+    static void SetNormalSpeed();
 
     /// True once game over has run (won or lost).
     bool HasMatchEnded() const { return m_matchEnded; }

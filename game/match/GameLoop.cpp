@@ -10,6 +10,7 @@
 #include "game/match/SpawnManager.h"
 #include "platform/render/Camera.h"
 #include "platform/sdk/Sdk.h"
+#include "toolkit/SequenceBuilder.h"
 
 namespace game {
 
@@ -24,6 +25,10 @@ void GameLoop::Describe(engine::TypeBuilder<GameLoop>& t) {
         .Field("GUI_Options", &GameLoop::GUI_Options)
         .Field("victorySoundEffect", &GameLoop::victorySoundEffect)
         .Operation("GameOver", &GameLoop::GameOver)
+        .Operation("GUI_PauseGame", &GameLoop::GUI_PauseGame)
+        .Operation("GUI_RestartGame", &GameLoop::GUI_RestartGame)
+        .Operation("GUI_ReturnToMainMenu", &GameLoop::GUI_ReturnToMainMenu)
+        .Operation("GUI_ToggleOptionsMenu", &GameLoop::GUI_ToggleOptionsMenu)
         .Operation("DestroyAllEnemies", &GameLoop::DestroyAllEnemies);
 }
 
@@ -33,29 +38,76 @@ void GameLoop::OnStart() {
     if (GUI_Game) GUI_Game->SetActive(true);
 }
 
+namespace {
+
+std::string LoadedLevelText() {
+    const Level* level = LevelSelection::loadedLevel.Get();
+    return level ? std::to_string(level->level) : std::string();
+}
+
+}  // namespace
+
 void GameLoop::GameOver(bool isWin) {
-    if (MatchGUIController* hud = MatchGUIController::instance.Get()) {
+    MatchGUIController* hud = MatchGUIController::instance.Get();
+    if (hud) {
+        hud->ToggleGameOverButtons(false);
+        if (hud->adLoadingTXT) hud->adLoadingTXT->SetActive(true);
+    }
+    RequestInterstitial();
+    if (hud) {
         // Walk a copy: hiding a child may run hooks that change the hierarchy.
         const std::vector<engine::Transform*> children = hud->GetTransform().Children();
         for (engine::Transform* child : children) child->Owner().SetActive(false);
     }
     if (GUI_GameOver) GUI_GameOver->SetActive(true);
-
-    Level* level = LevelSelection::loadedLevel.Get();
-    const std::string levelText = level ? std::to_string(level->level) : std::string();
-    GameController* controller = GameController::instance.Get();
-    if (!isWin) {
-        SpawnManager* spawner = SpawnManager::instance.Get();
-        engine::sdk::Analytics().ProgressionEvent(engine::ProgressionStatus::Fail, levelText,
-                                                  spawner ? spawner->currentWaveIndex : 0);
-        return;
+    if (isWin) {
+        ShowWin();
+    } else {
+        ShowLoss();
     }
+}
+
+void GameLoop::RequestInterstitial() {
+    // Weak: the step does nothing once the match scene is gone (a load also drops the sequence).
+    const engine::Ref<GameLoop> self(this);
+    DorvanTools::SequenceBuilder::Sequence()
+        ->WaitForSeconds(kAdDelaySeconds, false)
+        ->Append([self] {
+            if (!self) return;
+            // Filled in with the ad manager.
+            self->OnInterstitialComplete(false);
+        })
+        ->Run();
+}
+
+void GameLoop::ShowLoss() {
+    if (MatchGUIController* hud = MatchGUIController::instance.Get()) hud->ToggleDefeatPanel(true);
+    const SpawnManager* spawner = SpawnManager::instance.Get();
+    engine::sdk::Analytics().ProgressionEvent(engine::ProgressionStatus::Fail, LoadedLevelText(),
+                                              spawner ? spawner->currentWaveIndex : 0);
+}
+
+void GameLoop::ShowWin() {
     engine::Camera* camera = engine::Camera::Main();
     AudioFunctions::PlayClipAtPosition(victorySoundEffect.Get(),
                                        camera ? camera->GetTransform().Position() : engine::Vec3::Zero());
     CalculateLevelScore();
-    engine::sdk::Analytics().ProgressionEvent(engine::ProgressionStatus::Complete, levelText,
+    if (MatchGUIController* hud = MatchGUIController::instance.Get()) hud->ToggleVictoryPanel(true);
+    if (const Level* level = LevelSelection::loadedLevel.Get()) SaveUnlockedLevel(level->level);
+    const GameController* controller = GameController::instance.Get();
+    engine::sdk::Analytics().ProgressionEvent(engine::ProgressionStatus::Complete, LoadedLevelText(),
                                               controller ? controller->currentHealth : 0);
+}
+
+void GameLoop::SaveUnlockedLevel(std::int32_t level) {
+    (void)level;  // Filled in with the save record.
+}
+
+void GameLoop::OnInterstitialComplete(bool /*didShowInterstitial*/) {
+    MatchGUIController* hud = MatchGUIController::instance.Get();
+    if (!hud) return;
+    hud->ToggleGameOverButtons(true);
+    if (hud->adLoadingTXT) hud->adLoadingTXT->SetActive(false);
 }
 
 void GameLoop::CalculateLevelScore() {
@@ -72,13 +124,32 @@ void GameLoop::CalculateLevelScore() {
     }
 }
 
-}  // namespace game
+void GameLoop::GUI_PauseGame(bool pause) {
+    if (GUI_PauseMenu) GUI_PauseMenu->SetActive(pause);
+    if (pause)
+        if (GameController* controller = GameController::instance.Get()) controller->CompleteTimeTransition();
+    engine::Engine::Get().GetTime().SetTimeScale(pause ? 0.0f : 1.0f);
+}
 
-namespace game {
+void GameLoop::GUI_RestartGame() {
+    GameController::SetNormalSpeed();
+    engine::Scenes& scenes = engine::Engine::Get().GetScenes();
+    scenes.Load(scenes.ActiveName());
+}
+
+void GameLoop::GUI_ReturnToMainMenu() {
+    GameController::SetNormalSpeed();
+    engine::Engine::Get().GetScenes().Load(kMainMenuScene);
+}
+
+void GameLoop::GUI_ToggleOptionsMenu() {
+    if (GUI_Options) GUI_Options->SetActive(!GUI_Options->ActiveSelf());
+}
 
 void GameLoop::DestroyAllEnemies() {
     for (engine::SceneObject* enemy : Owner().GetWorld().FindAllWithTag(EnemyStats::kEnemyTag))
-        if (EnemyStats* stats = enemy->GetComponent<EnemyStats>()) StartRoutine(stats->Die(0, false));
+        if (EnemyStats* stats = enemy->GetComponent<EnemyStats>(); stats && !stats->isDead)
+            StartRoutine(stats->Die(0, false));
 }
 
 }  // namespace game

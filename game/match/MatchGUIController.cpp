@@ -3,6 +3,8 @@
 #include <string>
 
 #include "game/frontend/AudioFunctions.h"
+#include "game/frontend/LevelSelection.h"
+#include "game/frontend/SettingsManager.h"
 #include "game/match/GameController.h"
 #include "game/match/MatchOrder.h"
 #include "game/match/SpawnManager.h"
@@ -18,32 +20,94 @@ ENGINE_DEFINE_TYPE(MatchGUIController)
 
 engine::Ref<MatchGUIController> MatchGUIController::instance;
 
+namespace {
+
+void SetShown(const engine::Ref<engine::SceneObject>& object, bool on) {
+    if (object) object->SetActive(on);
+}
+
+void SetUsable(const engine::Ref<engine::UiButton>& button, bool on) {
+    if (button) button->SetInteractable(on);
+}
+
+template <class T>
+engine::AnimationStateMachine* AnimatorOf(const engine::Ref<T>& holder) {
+    T* object = holder.Get();
+    return object ? object->template GetComponent<engine::AnimationStateMachine>() : nullptr;
+}
+
+// Until level selection offers it: whether the loaded level has a live next level.
+bool NextLevelExists() {
+    const Level* level = LevelSelection::loadedLevel.Get();
+    return level && level->nextLevel;
+}
+
+}  // namespace
+
 void MatchGUIController::Describe(engine::TypeBuilder<MatchGUIController>& t) {
-    t.Field("health", &MatchGUIController::health)
+    t.Field("settingsManager", &MatchGUIController::settingsManager)
+        .Field("health", &MatchGUIController::health)
         .Field("coins", &MatchGUIController::coins)
         .Field("waveCounter", &MatchGUIController::waveCounter)
         .Field("waveStartButton", &MatchGUIController::waveStartButton)
         .Field("waveSkipButton", &MatchGUIController::waveSkipButton)
         .Field("waveTimer", &MatchGUIController::waveTimer)
         .Field("waveCleared", &MatchGUIController::waveCleared)
+        .Field("pauseScreen", &MatchGUIController::pauseScreen)
+        .Field("musicButton", &MatchGUIController::musicButton)
+        .Field("soundButton", &MatchGUIController::soundButton)
+        .Field("musicButtonOn", &MatchGUIController::musicButtonOn)
+        .Field("musicButtonOff", &MatchGUIController::musicButtonOff)
+        .Field("soundButtonOn", &MatchGUIController::soundButtonOn)
+        .Field("soundButtonOff", &MatchGUIController::soundButtonOff)
+        .Field("victoryPanel", &MatchGUIController::victoryPanel)
+        .Field("defeatPanel", &MatchGUIController::defeatPanel)
         .Field("timeForwardButton", &MatchGUIController::timeForwardButton)
+        .Field("victoryRestart", &MatchGUIController::victoryRestart)
+        .Field("victoryQuit", &MatchGUIController::victoryQuit)
+        .Field("defeatRestart", &MatchGUIController::defeatRestart)
+        .Field("defeatQuit", &MatchGUIController::defeatQuit)
+        .Field("adLoadingTXT", &MatchGUIController::adLoadingTXT)
+        .Field("nextLevel", &MatchGUIController::nextLevel)
+        .Field("stars", &MatchGUIController::stars)
+        .Field("loadingScreen", &MatchGUIController::loadingScreen)
+        .Field("progressBar", &MatchGUIController::progressBar)
+        .Field("delayAfterLoading", &MatchGUIController::delayAfterLoading)
         .Field("turretSelectionPanel", &MatchGUIController::turretSelectionPanel)
         .Field("towerSelectionOptions", &MatchGUIController::towerSelectionOptions)
         .Operation("SetHealth", &MatchGUIController::SetHealth)
         .Operation("SetCoins", &MatchGUIController::SetCoins)
+        .Operation("SetWaveText", &MatchGUIController::SetWaveText)
+        .Operation("ToggleWaveStartButton", &MatchGUIController::ToggleWaveStartButton)
+        .Operation("ToggleSkipButton", &MatchGUIController::ToggleSkipButton)
         .Operation("SetSkipButtonTime", &MatchGUIController::SetSkipButtonTime)
+        .Operation("ToggleVictoryPanel", &MatchGUIController::ToggleVictoryPanel)
+        .Operation("ToggleDefeatPanel", &MatchGUIController::ToggleDefeatPanel)
+        .Operation("ToggleGameOverButtons", &MatchGUIController::ToggleGameOverButtons)
         .Operation("OnWaveCleared_Actions", &MatchGUIController::OnWaveCleared_Actions)
         .Operation("ShowWaveCleared", &MatchGUIController::ShowWaveCleared)
+        .Operation("UpdateAudioButtons", &MatchGUIController::UpdateAudioButtons)
         .Operation("ToggleTimeForward", &MatchGUIController::ToggleTimeForward)
+        .Operation("ToggleMusic", &MatchGUIController::ToggleMusic)
+        .Operation("ToggleSound", &MatchGUIController::ToggleSound)
+        .Operation("TogglePauseScreen", &MatchGUIController::TogglePauseScreen)
+        .Operation("LoadLevel", &MatchGUIController::LoadLevel)
+        .Operation("RestartLevel", &MatchGUIController::RestartLevel)
+        .Operation("LoadNextLevel", &MatchGUIController::LoadNextLevel)
         .ExecutionOrder(order::kMatchGUIController);
 }
 
 void MatchGUIController::OnCreate() { instance = this; }
 
 void MatchGUIController::OnStart() {
-    engine::Engine::Get().GetTime().SetTimeScale(1);
+    GameController::SetNormalSpeed();
+    if (SettingsManager* own = settingsManager.Get())
+        own->onSettingsLoaded.AddListener([this] { UpdateAudioButtons(); }, this);
     if (SpawnManager* spawner = SpawnManager::instance.Get())
         spawner->onWaveCleared.AddListener([this] { OnWaveCleared_Actions(); }, this);
+    // Also the singleton's event: when it is the same manager, the buttons update twice per load.
+    if (SettingsManager* current = SettingsManager::instance.Get())
+        current->onSettingsLoaded.AddListener([this] { UpdateAudioButtons(); }, this);
 }
 
 void MatchGUIController::OnFrame() {
@@ -65,8 +129,48 @@ void MatchGUIController::SetCoins(std::int32_t value) {
     if (coins) coins->SetText(std::to_string(value));
 }
 
+void MatchGUIController::SetWaveCount(std::int32_t current, std::int32_t max) {
+    SetWaveText("WAVE (" + std::to_string(current) + "/" + std::to_string(max) + ")");
+}
+
+void MatchGUIController::SetWaveText(std::string text) {
+    if (waveCounter) waveCounter->SetText(std::move(text));
+}
+
+void MatchGUIController::ToggleWaveStartButton(bool on) { SetShown(waveStartButton, on); }
+
+void MatchGUIController::ToggleSkipButton(bool on) { SetShown(waveSkipButton, on); }
+
 void MatchGUIController::SetSkipButtonTime(std::int32_t time) {
     if (waveTimer) waveTimer->SetText(std::to_string(time) + "s");
+}
+
+void MatchGUIController::ToggleVictoryPanel(bool on) {
+    SetShown(victoryPanel, true);
+    SetShown(defeatPanel, false);
+    if (on) {
+        const GameController* controller = GameController::instance.Get();
+        const std::int32_t score = controller ? controller->levelScore : 0;
+        // A shorter list colours the stars it has.
+        for (std::int32_t i = 0; i < score && i < static_cast<std::int32_t>(stars.size()); ++i)
+            if (engine::UiImage* star = stars[static_cast<std::size_t>(i)].Get())
+                star->SetColor(engine::Color{1, 1, 1, 1});
+    } else if (engine::AnimationStateMachine* animator = AnimatorOf(victoryPanel)) {
+        animator->SetTrigger("Close");
+    }
+    if (!NextLevelExists()) SetUsable(nextLevel, false);
+}
+
+void MatchGUIController::ToggleDefeatPanel(bool /*on*/) {
+    SetShown(defeatPanel, true);
+    SetShown(victoryPanel, false);
+}
+
+void MatchGUIController::ToggleGameOverButtons(bool on) {
+    for (const engine::Ref<engine::UiButton>* button :
+         {&victoryRestart, &victoryQuit, &defeatRestart, &defeatQuit, &nextLevel})
+        SetUsable(*button, on);
+    if (!NextLevelExists()) SetUsable(nextLevel, false);
 }
 
 void MatchGUIController::OnWaveCleared_Actions() {
@@ -86,9 +190,11 @@ void MatchGUIController::ShowWaveCleared() {
         const engine::Vec3 at = camera ? camera->GetTransform().Position() : engine::Vec3::Zero();
         AudioFunctions::PlayClipAtPosition(spawner->waveClearedSoundEffect.Get(), at);
     }
-    if (waveCleared)
-        if (auto* animator = waveCleared->GetComponent<engine::AnimationStateMachine>())
-            animator->SetTrigger("Show");
+    if (engine::AnimationStateMachine* animator = AnimatorOf(waveCleared)) animator->SetTrigger("Show");
+}
+
+void MatchGUIController::UpdateAudioButtons() {
+    // Filled in with the save record.
 }
 
 void MatchGUIController::ToggleTimeForward() {
@@ -98,10 +204,67 @@ void MatchGUIController::ToggleTimeForward() {
     SetTimeForwardActive(controller->isTimeForwarded);
 }
 
+void MatchGUIController::ToggleMusic() { UpdateAudioButtons(); }
+
+void MatchGUIController::ToggleSound() { UpdateAudioButtons(); }
+
+void MatchGUIController::TogglePauseScreen(bool on) {
+    engine::Time& time = engine::Engine::Get().GetTime();
+    if (on) {
+        if (GameController* controller = GameController::instance.Get()) controller->CompleteTimeTransition();
+        time.SetTimeScale(0);
+    } else {
+        time.SetTimeScale(1);
+        time.SetPhysicsStep(GameController::kNormalPhysicsStep);
+    }
+    SetShown(pauseScreen, on);
+    SetTimeForwardActive(on);
+}
+
 void MatchGUIController::SetTimeForwardActive(bool active) {
-    if (!timeForwardButton) return;
-    if (auto* animator = timeForwardButton->GetComponent<engine::AnimationStateMachine>())
+    if (engine::AnimationStateMachine* animator = AnimatorOf(timeForwardButton))
         animator->SetBool("Active", active);
+}
+
+void MatchGUIController::LoadLevel(std::string levelName) { StartLoading(levelName); }
+
+void MatchGUIController::RestartLevel() { StartLoading(engine::Engine::Get().GetScenes().ActiveName()); }
+
+void MatchGUIController::LoadNextLevel() {
+    if (IsLoading() || !NextLevelExists()) return;
+    LevelSelection::loadedLevel = LevelSelection::loadedLevel->nextLevel;
+    StartLoading(engine::Engine::Get().GetScenes().ActiveName());
+}
+
+void MatchGUIController::StartLoading(const std::string& sceneName) {
+    if (IsLoading()) return;
+    m_loading = StartRoutine(LoadAsynchronously(sceneName));
+}
+
+engine::Routine MatchGUIController::LoadAsynchronously(std::string sceneName) {
+    SetShown(loadingScreen, true);
+    engine::Engine& engine = engine::Engine::Get();
+    if (!engine.GetScenes().Exists(sceneName)) {
+        // Waiting for a load that never comes would leave the player on the loading screen.
+        engine::log::Error("MatchGUIController: scene '" + sceneName +
+                           "' is not in the build; nothing is loaded");
+        SetShown(loadingScreen, false);
+        co_return;
+    }
+    const engine::SceneLoadHandle load = engine.GetScenes().LoadAsync(sceneName);
+    load->SetAllowActivation(false);
+    // The platform stops at 0.9 until the activation is allowed.
+    constexpr float kLoadedProgress = 0.9f;
+    while (!load->IsDone()) {
+        if (engine::UiImage* bar = progressBar.Get()) bar->SetFillAmount(load->Progress() / kLoadedProgress);
+        if (load->Progress() >= kLoadedProgress) {
+            engine.GetTime().SetTimeScale(1);  // the match may be paused
+            co_await engine::WaitSeconds{delayAfterLoading};
+            load->SetAllowActivation(true);
+        } else {
+            co_await engine::NextFrame{};
+        }
+    }
 }
 
 }  // namespace game
