@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/EngineSetup.h"
 #include "app/MatchSession.h"
 #include "platform/core/Core.h"
 #include "platform/render/Renderer.h"
@@ -19,7 +20,9 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out) {
     config.fixedFrameTime = options.frameTime;
     config.seed = options.seed;
     config.headless = true;
+    config.identity = Identity();
     engine::Engine engine(config);
+    WireTapHook(engine);
     if (options.stats)
         engine::Renderer::Of(engine).SetBackend(std::make_unique<engine::NullRenderBackend>(true));
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/EngineSetup.h"
 #include "app/MatchSession.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/SdlAudioBackend.h"
@@ -115,7 +116,9 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     config.headless = false;
     config.seed = o.seed;
     config.fixedFrameTime = o.offscreen ? 1.0f / 60.0f : 0.0f;  // offscreen frames repeat exactly
+    config.identity = Identity();
     Engine engine(config);
+    WireTapHook(engine);
 
     // Offscreen nobody is at the window: the scripted player's input stands in for the device's.
     SdlInput* input = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/EngineSetup.h"
 #include "app/HeadlessRunner.h"
 #include "app/WindowRunner.h"
 #include "platform/assets/Assets.h"
@@ -65,6 +66,9 @@ static int Check(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // Before anything reads the environment or the data folder (the checker runs no engine of
+    // its own making).
+    engine::ProductIdentity::Install(app::Identity());
     if (argc > 1 && std::string_view(argv[1]) == "check") return Check(argc, argv);
     app::HeadlessOptions headlessOptions;
     app::WindowRunOptions windowOptions;

@@ -31,8 +31,9 @@ NetworkSettings& CurrentSettings() {
     return settings;
 }
 
-void ReadVariable(const char* name, std::string& value) {
-    if (const char* text = std::getenv(name); text && *text) value = text;
+/// `value` from $<prefix><suffix>, the prefix being the product's (engine::ProductIdentity).
+void ReadVariable(const engine::ProductIdentity& identity, const char* suffix, std::string& value) {
+    if (const char* text = std::getenv(identity.Env(suffix).c_str()); text && *text) value = text;
 }
 
 /// The answer's time, when it is a JSON object with an integer member "currentFileTime".
@@ -52,10 +53,11 @@ std::optional<TimeData> ReadTimeAnswer(const std::string& text) {
 
 NetworkSettings NetworkSettings::FromEnvironment() {
     NetworkSettings s;
-    ReadVariable("TOLLKEEP_PROBE_URL", s.probeAddress);
-    ReadVariable("TOLLKEEP_PROBE_MARKER", s.probeMarker);
-    ReadVariable("TOLLKEEP_PING_HOST", s.pingTarget);
-    ReadVariable("TOLLKEEP_TIME_HOST", s.timeServiceHost);
+    const engine::ProductIdentity identity = engine::ProductIdentity::Current();
+    ReadVariable(identity, "PROBE_URL", s.probeAddress);
+    ReadVariable(identity, "PROBE_MARKER", s.probeMarker);
+    ReadVariable(identity, "PING_HOST", s.pingTarget);
+    ReadVariable(identity, "TIME_HOST", s.timeServiceHost);
     return s;
 }
 

@@ -33,22 +33,23 @@
 namespace DorvanTools {
 
 /// Where the network monitor and the time request go. The defaults are public addresses; the
-/// environment variables named below replace them when the settings are first read.
+/// environment variables named below replace them when the settings are first read (<prefix>
+/// is the product identity's environment prefix, engine::ProductIdentity::envPrefix).
 struct NetworkSettings {
     ENGINE_RECORD(NetworkSettings)
 public:
-    /// Fetched over plain HTTP by the probe ($TOLLKEEP_PROBE_URL).
+    /// Fetched over plain HTTP by the probe ($<prefix>PROBE_URL).
     std::string probeAddress = "http://www.google.com/";
     /// Text the probe page carries in its first 80 characters: the page's structured-data type
-    /// ($TOLLKEEP_PROBE_MARKER). Goes with probeAddress.
+    /// ($<prefix>PROBE_MARKER). Goes with probeAddress.
     std::string probeMarker = "schema.org/WebPage";
     int probeTimeoutMs = 5000;  // limit of one probe request
     int probePauseMs = 2000;    // pause after each probe
-    /// Host name (or address) pinged by the ping routine ($TOLLKEEP_PING_HOST).
+    /// Host name (or address) pinged by the ping routine ($<prefix>PING_HOST).
     std::string pingTarget = "one.one.one.one";
     int pingTcpPort = 80;        // port timed when ICMP is not allowed (see platform/net/Ping.h)
     float pingPauseSeconds = 1;  // scaled seconds between pings
-    /// Host of the time service, optionally with ":port" ($TOLLKEEP_TIME_HOST); asked over plain
+    /// Host of the time service, optionally with ":port" ($<prefix>TIME_HOST); asked over plain
     /// HTTP at /api/json/utc/now.
     std::string timeServiceHost = "worldclockapi.com";
 

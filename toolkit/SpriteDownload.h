@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/core/Core.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 
 namespace DorvanTools {
 

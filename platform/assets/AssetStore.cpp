@@ -4,6 +4,7 @@
 
 #include "platform/assets/AssetFileReader.h"
 #include "platform/assets/Assets.h"
+#include "platform/core/Identity.h"
 
 namespace engine {
 namespace {
@@ -35,7 +36,8 @@ std::string Stem(const std::string& path) { return std::filesystem::path(path).s
 }  // namespace
 
 std::filesystem::path DefaultAssetRoot() {
-    if (const char* env = std::getenv("TOLLKEEP_ASSETS"); env && *env) return env;
+    const std::string variable = ProductIdentity::Current().Env("ASSETS");
+    if (const char* env = std::getenv(variable.c_str()); env && *env) return env;
     std::error_code ec;
     std::vector<std::filesystem::path> starts{std::filesystem::current_path(ec)};
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -129,7 +131,8 @@ std::string AssetStore::PathOf(const Object* object) const {
 DataAsset* AssetStore::LoadAsset(std::string_view rawPath) {
     std::string path = NormalizePath(rawPath);
     if (path.empty()) {
-        Fail(std::string(rawPath), {{std::string(rawPath), "", "", "asset paths are relative to the assets folder and stay inside it"}});
+        Fail(std::string(rawPath), {{std::string(rawPath), "", "",
+                                     "asset paths are relative to the assets folder and stay inside it"}});
         return nullptr;
     }
     if (auto it = m_assets.find(path); it != m_assets.end()) return it->second.get();
@@ -173,7 +176,8 @@ DataAsset* AssetStore::LoadAsset(std::string_view rawPath) {
             errors.push_back({path, "", it.key(), "unknown key"});
     }
     auto asset = std::unique_ptr<DataAsset>(static_cast<DataAsset*>(type->Create().release()));
-    asset->SetName(json.contains("name") && json["name"].is_string() ? json["name"].get<std::string>() : Stem(path));
+    asset->SetName(json.contains("name") && json["name"].is_string() ? json["name"].get<std::string>()
+                                                                     : Stem(path));
     DataAsset* raw = asset.get();
     m_assets[path] = std::move(asset);  // listed first: assets may refer to each other in a cycle
     AssetFileReader reader(*this, path);
@@ -194,7 +198,8 @@ DataAsset* AssetStore::LoadResource(std::string_view name) {
 SceneObject* AssetStore::LoadTemplate(std::string_view rawPath) {
     std::string path = NormalizePath(rawPath);
     if (path.empty()) {
-        Fail(std::string(rawPath), {{std::string(rawPath), "", "", "template paths are relative to the assets folder and stay inside it"}});
+        Fail(std::string(rawPath), {{std::string(rawPath), "", "",
+                                     "template paths are relative to the assets folder and stay inside it"}});
         return nullptr;
     }
     if (auto it = m_templates.find(path); it != m_templates.end() && it->second) return it->second.Get();

@@ -19,12 +19,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/CheckReport.h"
 #include "platform/core/Core.h"
@@ -39,7 +38,7 @@ public:
     /// The store of the current engine.
     static AssetStore& Get() { return Engine::Get().Module<AssetStore>(); }
 
-    /// Folder the paths are relative to. Default: $TOLLKEEP_ASSETS, else the first "assets"
+    /// Folder the paths are relative to. Default: $<prefix>ASSETS (ProductIdentity), else the first "assets"
     /// folder found from the working directory or the executable's folder upwards.
     void SetRoot(std::filesystem::path root) { m_root = std::move(root); }
     const std::filesystem::path& Root() const { return m_root; }
@@ -50,7 +49,8 @@ public:
     T* Load(std::string_view path) {
         DataAsset* a = LoadAsset(path);
         if (a && !a->Type().IsA(T::StaticType())) {
-            log::Error("Asset '" + std::string(path) + "' is a " + a->Type().Name() + ", not a " + T::StaticType().Name());
+            log::Error("Asset '" + std::string(path) + "' is a " + a->Type().Name() + ", not a " +
+                       T::StaticType().Name());
             return nullptr;
         }
         return static_cast<T*>(a);
@@ -65,7 +65,9 @@ public:
     bool InstallScenes();
 
     /// Serves `text` as the file at `path` instead of the disk (tests and the loader fuzzer).
-    void SetFileText(const std::string& path, std::string text) { m_memoryFiles[NormalizePath(path)] = std::move(text); }
+    void SetFileText(const std::string& path, std::string text) {
+        m_memoryFiles[NormalizePath(path)] = std::move(text);
+    }
 
     /// Adds an asset made in code under a path (tests, generated assets).
     void Add(const std::string& path, std::unique_ptr<DataAsset> asset);
@@ -79,7 +81,7 @@ public:
 
     /// Loads assets that are not JSON, by file extension (".wav", ".png", ".ttf").
     using FileLoader = std::function<std::unique_ptr<DataAsset>(const std::vector<std::uint8_t>& bytes,
-                                                                 const std::string& path, std::string& error)>;
+                                                                const std::string& path, std::string& error)>;
     static void RegisterFileLoader(const std::string& extension, FileLoader loader);
 
     /// A rule over a whole scene file (e.g. "the match scene has an object named X").
@@ -106,7 +108,7 @@ private:
     std::map<std::string, std::vector<SceneObject*>, std::less<>> m_scenes;
     std::map<std::string, std::vector<CheckFinding>, std::less<>> m_failed;  // broken files and why
     std::map<std::string, std::string, std::less<>> m_memoryFiles;
-    std::vector<std::string> m_instancing;          // template files being instanced, outermost first
+    std::vector<std::string> m_instancing;  // template files being instanced, outermost first
     std::vector<CheckFinding> m_lastErrors;
 };
 

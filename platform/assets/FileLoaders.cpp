@@ -3,14 +3,15 @@
 
 #include "platform/assets/Assets.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/render/ImageDecode.h"
-#include "platform/render/Texture.h"
+#include "platform/image/ImageDecode.h"
+#include "platform/image/Texture.h"
 #include "platform/ui/Font.h"
 
 namespace engine {
 namespace {
 
-std::unique_ptr<DataAsset> LoadClip(const std::vector<std::uint8_t>& bytes, const std::string& path, std::string& error) {
+std::unique_ptr<DataAsset> LoadClip(const std::vector<std::uint8_t>& bytes, const std::string& path,
+                                    std::string& error) {
     WavLoadResult r = LoadWav(bytes, std::filesystem::path(path).stem().string());
     if (!r) {
         error = r.error;
@@ -19,7 +20,8 @@ std::unique_ptr<DataAsset> LoadClip(const std::vector<std::uint8_t>& bytes, cons
     return std::move(r.clip);
 }
 
-std::unique_ptr<DataAsset> LoadTexture(const std::vector<std::uint8_t>& bytes, const std::string&, std::string& error) {
+std::unique_ptr<DataAsset> LoadTexture(const std::vector<std::uint8_t>& bytes, const std::string&,
+                                       std::string& error) {
     auto texture = std::make_unique<Texture>();
     if (!LoadImage(*texture, bytes)) {
         error = "not a PNG or JPEG image";
@@ -28,7 +30,8 @@ std::unique_ptr<DataAsset> LoadTexture(const std::vector<std::uint8_t>& bytes, c
     return texture;
 }
 
-std::unique_ptr<DataAsset> LoadFont(const std::vector<std::uint8_t>& bytes, const std::string& path, std::string& error) {
+std::unique_ptr<DataAsset> LoadFont(const std::vector<std::uint8_t>& bytes, const std::string& path,
+                                    std::string& error) {
     // One file is one face; bold text of such a font uses the regular face.
     return Font::FromBytes(bytes, {}, path, &error);
 }

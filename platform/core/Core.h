@@ -8,12 +8,13 @@
 //   Routine.h       resumable routines and their waits
 //   Events.h        editor-bindable events and thread-safe callback lists
 //   DataAsset.h     base of authored data objects
-//   Log.h, Platform.h
+//   Log.h, Platform.h, Identity.h (the product's names, passed in by the application)
 #include "platform/core/CheckReport.h"
 #include "platform/core/Component.h"
 #include "platform/core/DataAsset.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Events.h"
+#include "platform/core/Identity.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Platform.h"

@@ -18,11 +18,10 @@ std::int64_t NowMicros() {
 }  // namespace
 
 Engine::Engine(EngineConfig config)
-    : m_config(config),
-      m_routines(std::make_unique<RoutineScheduler>(m_time)),
-      m_scenes(*this) {
+    : m_config(config), m_routines(std::make_unique<RoutineScheduler>(m_time)), m_scenes(*this) {
     m_previous = g_current;
     g_current = this;
+    if (m_config.identity) ProductIdentity::Install(*m_config.identity);
     if (m_config.seed) {
         m_random.Seed(*m_config.seed);
     } else {
@@ -55,8 +54,9 @@ void Engine::JoinNewModules() {
     if (m_newModules.empty()) return;
     for (auto& e : m_newModules) m_modules.push_back(std::move(e));
     m_newModules.clear();
-    std::stable_sort(m_modules.begin(), m_modules.end(),
-                     [](const ModuleEntry& a, const ModuleEntry& b) { return a.module->Order() < b.module->Order(); });
+    std::stable_sort(m_modules.begin(), m_modules.end(), [](const ModuleEntry& a, const ModuleEntry& b) {
+        return a.module->Order() < b.module->Order();
+    });
 }
 
 float Engine::MeasureRealDelta() {
@@ -72,19 +72,19 @@ void Engine::RunFrame() {
 
 void Engine::RunFrame(float realDelta) {
     JoinNewModules();
-    ReadInput();               // 1
-    AdvanceTime(realDelta);    // 2
-    RunStarts();               // 3
-    RunPhysicsSteps();         // 4
-    ModulesAfterPhysics();     // 5
-    RunStarts();               // 6: what physics or taps created starts before the frame hooks
+    ReadInput();             // 1
+    AdvanceTime(realDelta);  // 2
+    RunStarts();             // 3
+    RunPhysicsSteps();       // 4
+    ModulesAfterPhysics();   // 5
+    RunStarts();             // 6: what physics or taps created starts before the frame hooks
     RunFrameHooks();
-    m_routines->ResumeFrameWaits();  // 7
-    ModulesAdvance();          // 8
-    Render();                  // 9
+    m_routines->ResumeFrameWaits();       // 7
+    ModulesAdvance();                     // 8
+    Render();                             // 9
     m_routines->ResumeEndOfFrameWaits();  // 10
-    m_world->FlushDestruction();  // 11
-    m_scenes.ApplyPending();   // 12
+    m_world->FlushDestruction();          // 11
+    m_scenes.ApplyPending();              // 12
 }
 
 void Engine::RunFrames(int count) {

@@ -25,6 +25,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/core/Identity.h"
 #include "platform/core/Random.h"
 #include "platform/core/RoutineScheduler.h"
 #include "platform/core/Scenes.h"
@@ -38,11 +39,11 @@ class EngineModule {
 public:
     virtual ~EngineModule() = default;
     virtual int Order() const { return 0; }
-    virtual void ReadInput() {}       // step 1
-    virtual void PhysicsStep() {}     // step 4, after the physics hooks of each step
-    virtual void AfterPhysics() {}    // step 5
-    virtual void Advance() {}         // step 8
-    virtual void Render() {}          // step 9
+    virtual void ReadInput() {}     // step 1
+    virtual void PhysicsStep() {}   // step 4, after the physics hooks of each step
+    virtual void AfterPhysics() {}  // step 5
+    virtual void Advance() {}       // step 8
+    virtual void Render() {}        // step 9
     virtual void BeforeSceneUnload() {}
     virtual void AfterSceneLoad() {}
 };
@@ -53,6 +54,9 @@ struct EngineConfig {
     /// Random seed; the clock when empty.
     std::optional<std::uint64_t> seed;
     bool headless = true;
+    /// The product's names (window title, data folder, environment prefix, ...), installed
+    /// process-wide when the engine is created; none keeps ProductIdentity::Current().
+    std::optional<ProductIdentity> identity;
 };
 
 class Engine {

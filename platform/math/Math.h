@@ -9,6 +9,7 @@
 // - Interpolation factors named `t` are clamped to [0, 1] unless the name says Unclamped.
 #include "platform/math/Color.h"
 #include "platform/math/Quaternion.h"
+#include "platform/math/Ray.h"
 #include "platform/math/Vector.h"
 
 namespace engine::math {
@@ -25,9 +26,7 @@ constexpr float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 /// Where `v` lies between a and b, clamped to [0, 1]; 0 when a == b.
-constexpr float InverseLerp(float a, float b, float v) {
-    return a == b ? 0.0f : Clamp01((v - a) / (b - a));
-}
+constexpr float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
 /// Moves `current` towards `target` by at most `maxDelta`.
 float MoveTowards(float current, float target, float maxDelta);
 /// Shortest signed difference between two angles in degrees, in (-180, 180].

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/core/Identity.h"
 #include "platform/net/TextDecode.h"
 
 namespace engine::net::detail {
@@ -31,8 +32,9 @@ HttpTransfer::HttpTransfer(const std::string& url, const RequestOptions& options
     curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(m_easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(m_easy, CURLOPT_ACCEPT_ENCODING, "");  // every encoding libcurl can undo
-    curl_easy_setopt(m_easy, CURLOPT_USERAGENT, "tollkeep-engine/1");
+    curl_easy_setopt(m_easy, CURLOPT_ACCEPT_ENCODING, "");               // every encoding libcurl can undo
+    const std::string userAgent = ProductIdentity::Current().userAgent;  // libcurl copies it
+    curl_easy_setopt(m_easy, CURLOPT_USERAGENT, userAgent.c_str());
     curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);

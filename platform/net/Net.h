@@ -6,9 +6,9 @@
 //   BlockingRequest.h  net::GetBlocking: any thread, with a time-out
 //   WebResponse.h      result classes, status, text and bytes, BodyReader
 //   Ping.h             net::Ping: ICMP where unprivileged sockets are allowed, else TCP connect
-//   platform/render/ImageDecode.h  LoadImage: PNG/JPEG bytes into a Texture
+//   platform/image/Image.h  LoadImage: PNG/JPEG bytes into a Texture
+#include "platform/image/Image.h"
 #include "platform/net/BlockingRequest.h"
 #include "platform/net/Ping.h"
 #include "platform/net/WebRequest.h"
 #include "platform/net/WebResponse.h"
-#include "platform/render/ImageDecode.h"

@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
+
+#include "platform/core/Identity.h"
 
 namespace engine::net {
 namespace {
@@ -89,7 +92,9 @@ int PingIcmp(Socket& s, const Address& a, Clock::duration timeout) {
     packet[0] = v6 ? kEchoRequest6 : kEchoRequest4;
     packet[6] = static_cast<unsigned char>(sequence >> 8);
     packet[7] = static_cast<unsigned char>(sequence & 0xFF);
-    std::memcpy(packet + 8, "tollkeep ping   ", 16);
+    std::string payload = ProductIdentity::Current().pingPayload;
+    payload.resize(16, ' ');
+    std::memcpy(packet + 8, payload.data(), 16);
 
     const auto start = Clock::now();
     const auto deadline = start + timeout;

@@ -3,9 +3,9 @@
 #include <curl/curl.h>
 
 #include "platform/core/Log.h"
+#include "platform/image/ImageDecode.h"
+#include "platform/image/Texture.h"
 #include "platform/net/HttpTransfer.h"
-#include "platform/render/ImageDecode.h"
-#include "platform/render/Texture.h"
 
 namespace engine::net {
 

@@ -1,30 +1,10 @@
 #include "platform/physics/Physics.h"
 
-#include "platform/input/Input.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/ui/UiSystem.h"
 
 namespace engine {
 
-Physics::Physics(Engine& engine) : m_engine(engine), m_world(std::make_unique<PhysicsWorld>(engine)) {
-    // Modules are looked up, not created: an engine without input has no taps, one without an
-    // interface has nothing to block them.
-    m_pointerSource = [&engine] {
-        TapPointer p;
-        if (const Input* in = engine.FindModule<Input>()) {
-            const InputPointer s = in->PrimaryPointer();
-            p = {s.position, s.pressed, s.released};
-        }
-        return p;
-    };
-    m_overInterface = [&engine] {
-        const Input* in = engine.FindModule<Input>();
-        UiSystem* ui = engine.FindModule<UiSystem>();
-        if (!in || !ui) return false;
-        const InputPointer s = in->PrimaryPointer();
-        return s.touchId >= 0 ? ui->IsPointerOverUi(s.touchId) : ui->IsPointerOverUi();
-    };
-}
+Physics::Physics(Engine& engine) : m_world(std::make_unique<PhysicsWorld>(engine)) {}
 
 Physics::~Physics() = default;
 
@@ -53,10 +33,10 @@ void Physics::AfterPhysics() {
 }
 
 Collider* Physics::TapTarget(Vec2 pointer) {
-    Camera* camera = Camera::Main(m_engine.GetWorld());
-    if (!camera) return nullptr;
+    const std::optional<Ray> ray = m_screenRay ? m_screenRay(pointer) : std::nullopt;
+    if (!ray) return nullptr;
     SyncTransforms();  // the tap ray must see objects moved outside the physics step too
-    auto hit = CastRay(camera->ScreenPointRay(pointer), std::numeric_limits<float>::infinity(), m_tapLayers);
+    auto hit = CastRay(*ray, std::numeric_limits<float>::infinity(), m_tapLayers);
     return hit ? hit->collider : nullptr;
 }
 

@@ -46,9 +46,9 @@
 #include <vector>
 
 #include "platform/core/Core.h"
+#include "platform/math/Ray.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/KinematicBody.h"
-#include "platform/render/Camera.h"
 
 namespace engine {
 
@@ -123,13 +123,18 @@ public:
     /// Brings every collider whose object moved since the last step up to date for queries.
     void SyncTransforms();
 
-    /// Pointer for the tap hook; without a source there are no taps. By default it is the input
-    /// module's primary pointer (Input::PrimaryPointer), and the pointer counts as over the
-    /// interface when the interface's hit test finds an element under it.
+    // The tap hook's inputs. Physics knows neither the input, the interface nor the camera; the
+    // application wires them (app/TapWiring.h). Until it does there are no taps.
+    /// Pointer for the tap hook, sampled once per frame after the physics steps.
     void SetPointerSource(std::function<TapPointer()> source) { m_pointerSource = std::move(source); }
     /// Reports that the pointer is over an interface element; such presses and releases never
-    /// tap. Default: the interface's hit test (see above).
+    /// tap. Unset: never over the interface.
     void SetPointerOverInterface(std::function<bool()> predicate) { m_overInterface = std::move(predicate); }
+    /// The world ray through a screen point (pixels, origin bottom-left), or none when there is
+    /// nothing to look through (no main camera): then nothing is tapped.
+    void SetScreenRay(std::function<std::optional<Ray>(Vec2)> screenRay) {
+        m_screenRay = std::move(screenRay);
+    }
     /// Layers the tap ray can hit (default: all).
     void SetTapLayers(LayerMask layers) { m_tapLayers = layers; }
 
@@ -150,10 +155,10 @@ private:
     KinematicBody* BodyOf(const Collider& c) const;
     Collider* TapTarget(Vec2 pointer);
 
-    Engine& m_engine;
     std::unique_ptr<PhysicsWorld> m_world;
     std::function<TapPointer()> m_pointerSource;
     std::function<bool()> m_overInterface;
+    std::function<std::optional<Ray>(Vec2)> m_screenRay;
     LayerMask m_tapLayers = kAllLayers;
     Ref<Collider> m_pressed;  // collider under the pointer when it went down
 };

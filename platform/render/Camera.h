@@ -16,16 +16,9 @@
 #include <array>
 
 #include "platform/core/Core.h"
+#include "platform/math/Ray.h"
 
 namespace engine {
-
-/// A half-line from `origin` along `direction` (unit length).
-struct Ray {
-    Vec3 origin;
-    Vec3 direction = Vec3::Forward();
-
-    Vec3 PointAt(float distance) const { return origin + direction * distance; }
-};
 
 /// The plane Dot(normal, p) + distance = 0 with a unit normal; the signed distance of a point
 /// is positive on the side the normal points to.
@@ -56,7 +49,7 @@ public:
     float orthographicSize = 5.0f;  // half the view height, world units (orthographic)
     float nearPlane = 0.3f;         // distance in front of the camera, world units
     float farPlane = 1000.0f;
-    bool isMain = false;            // preferred as the main camera
+    bool isMain = false;                            // preferred as the main camera
     Color backgroundColor{0.42f, 0.60f, 0.78f, 1};  // the screen is cleared to it
 
     /// The main camera of the current engine's world: the first active and enabled camera

@@ -5,7 +5,7 @@
 // scope: what is allocated inside it is not reported as a leak. Nothing in sanitizer-free builds.
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
-#define TOLLKEEP_DRIVER_ALLOCATIONS __lsan::ScopedDisabler driverAllocations_
+#define ENGINE_DRIVER_ALLOCATIONS __lsan::ScopedDisabler driverAllocations_
 #else
-#define TOLLKEEP_DRIVER_ALLOCATIONS static_cast<void>(0)
+#define ENGINE_DRIVER_ALLOCATIONS static_cast<void>(0)
 #endif

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/image/Texture.h"
 #include "platform/render/FrameDrawList.h"
-#include "platform/render/Texture.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "platform/core/Log.h"
+#include "platform/image/Texture.h"
 #include "platform/render/DriverAllocations.h"
-#include "platform/render/Texture.h"
 
 namespace engine {
 namespace {
@@ -395,7 +395,7 @@ GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 GlRenderer::~GlRenderer() = default;
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(bool gles, std::string& error) {
-    TOLLKEEP_DRIVER_ALLOCATIONS;
+    ENGINE_DRIVER_ALLOCATIONS;
     auto impl = std::make_unique<Impl>();
     impl->meshProgram = Link(ShaderProgram::Mesh, gles, error);
     if (!impl->meshProgram) return nullptr;
@@ -430,7 +430,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(bool gles, std::string& error) {
 }
 
 void GlRenderer::Submit(const FrameDrawList& f, SubmitStats& stats) {
-    TOLLKEEP_DRIVER_ALLOCATIONS;
+    ENGINE_DRIVER_ALLOCATIONS;
     Impl& g = *m_impl;
     ++g.frame;
     g.width = f.viewportWidth;

@@ -3,7 +3,7 @@
 // object's xy-plane and shows its face towards -z (to a camera looking along +z), sized by the
 // sprite's world size times the object's scale; a billboard turns to face the main camera.
 #include "platform/core/Core.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 
 namespace engine {
 
@@ -14,7 +14,7 @@ public:
     Color color = Color::White();  // multiplies the sprite's pixels; alpha fades it
     bool flipX = false;
     bool flipY = false;
-    int sortingOrder = 0;  // higher draws later, over lower
+    int sortingOrder = 0;    // higher draws later, over lower
     bool billboard = false;  // faces the camera whatever the object's rotation
 
     void OnEnable() override;

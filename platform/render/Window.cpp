@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/core/Identity.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DriverAllocations.h"
 
@@ -20,6 +21,7 @@ struct Window::Impl {
 
     /// Makes a window and context of one GL flavour; false (nothing left open) when it fails.
     bool TryContext(const WindowOptions& o, bool gles, std::string& error) {
+        const std::string title = o.title.empty() ? ProductIdentity::Current().windowTitle : o.title;
         Impl& w = *this;
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
@@ -33,7 +35,7 @@ struct Window::Impl {
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+        w.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                     o.height, flags);
         if (!w.window) {
             error = std::string("SDL_CreateWindow: ") + SDL_GetError();
@@ -63,7 +65,7 @@ struct Window::Impl {
     }
 
     ~Impl() {
-        TOLLKEEP_DRIVER_ALLOCATIONS;
+        ENGINE_DRIVER_ALLOCATIONS;
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -85,7 +87,7 @@ Window::Window(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Window::~Window() = default;
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
-    TOLLKEEP_DRIVER_ALLOCATIONS;
+    ENGINE_DRIVER_ALLOCATIONS;
     if (!options.offscreen && !HasDisplay()) {
         error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return nullptr;

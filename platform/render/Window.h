@@ -17,7 +17,7 @@ union SDL_Event;
 namespace engine {
 
 struct WindowOptions {
-    std::string title = "Tollkeep";
+    std::string title;               // empty: the product's (ProductIdentity::windowTitle)
     int width = 1280, height = 720;  // points (pixels unless the screen scales)
     bool offscreen = false;          // SDL's offscreen driver: no display needed, nothing shown
     bool fullscreen = false;         // desktop-sized borderless fullscreen

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/Identity.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -35,12 +36,13 @@ std::filesystem::path HomeDir() {
 }
 
 std::filesystem::path SelectDataDir() {
-    std::string own = Env("TOLLKEEP_DATA_DIR");
+    const ProductIdentity identity = ProductIdentity::Current();
+    std::string own = Env(identity.Env("DATA_DIR").c_str());
     if (!own.empty()) return own;
     // The base-directory convention says relative values are invalid and must be ignored.
     std::filesystem::path xdg = Env("XDG_DATA_HOME");
-    if (!xdg.empty() && xdg.is_absolute()) return xdg / "tollkeep";
-    return HomeDir() / ".local" / "share" / "tollkeep";
+    if (!xdg.empty() && xdg.is_absolute()) return xdg / identity.dataFolder;
+    return HomeDir() / ".local" / "share" / identity.dataFolder;
 }
 
 }  // namespace

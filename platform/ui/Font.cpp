@@ -6,6 +6,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "platform/core/Identity.h"
 #include "platform/core/Log.h"
 
 // The one translation unit with the rasteriser and packer; static so that no other library's
@@ -17,8 +18,8 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
-#ifndef TOLLKEEP_ASSETS_DIR
-#define TOLLKEEP_ASSETS_DIR "assets"
+#ifndef ENGINE_BUILD_ASSETS_DIR
+#define ENGINE_BUILD_ASSETS_DIR "assets"
 #endif
 
 namespace engine {
@@ -83,21 +84,27 @@ struct Face {
         std::string why;
         if (LooksLikeTrueType(bytes, why)) {
             data = std::move(bytes);
-            if (stbtt_InitFont(&info, data.data(), 0)) why.clear();
-            else why = "its tables are missing or damaged";
+            if (stbtt_InitFont(&info, data.data(), 0))
+                why.clear();
+            else
+                why = "its tables are missing or damaged";
         }
         if (!why.empty()) {
             const std::string message = "Font: " + what + " cannot be used: " + why;
-            if (error) *error = message;
-            else log::Error(message);
+            if (error)
+                *error = message;
+            else
+                log::Error(message);
             return false;
         }
         emScale = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
         stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
         if (std::isfinite(emScale) && emScale > 0) return true;
         const std::string message = "Font: " + what + " cannot be used: its em square has no size";
-        if (error) *error = message;
-        else log::Error(message);
+        if (error)
+            *error = message;
+        else
+            log::Error(message);
         return false;
     }
     int Glyph(char32_t c) const {
@@ -182,8 +189,9 @@ std::unique_ptr<Font> Font::Load(const std::string& regularPath, const std::stri
 }
 
 std::string Font::ShippedFontFolder() {
-    if (const char* env = std::getenv("TOLLKEEP_ASSETS"); env && *env) return std::string(env) + "/fonts";
-    return std::string(TOLLKEEP_ASSETS_DIR) + "/fonts";
+    const std::string variable = ProductIdentity::Current().Env("ASSETS");
+    if (const char* env = std::getenv(variable.c_str()); env && *env) return std::string(env) + "/fonts";
+    return std::string(ENGINE_BUILD_ASSETS_DIR) + "/fonts";
 }
 
 std::unique_ptr<Font> Font::LoadShipped() {

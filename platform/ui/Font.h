@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/core/DataAsset.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 
 namespace engine {
 
@@ -47,8 +47,8 @@ public:
     static std::unique_ptr<Font> FromBytes(std::vector<std::uint8_t> regular,
                                            std::vector<std::uint8_t> bold = {},
                                            const std::string& what = "font", std::string* error = nullptr);
-    /// The folder of the shipped fonts: $TOLLKEEP_ASSETS/fonts when that variable is set, else the
-    /// assets/fonts folder of the source tree the engine was built from.
+    /// The folder of the shipped fonts: $<prefix>ASSETS/fonts (ProductIdentity) when that variable is set,
+    /// else the assets/fonts folder of the source tree the engine was built from.
     static std::string ShippedFontFolder();
     /// DejaVu Sans with its bold face, from ShippedFontFolder().
     static std::unique_ptr<Font> LoadShipped();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/Core.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/ui/UiDrawList.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/render/TestImages.h"
+#include "platform/image/TestImages.h"
 #include "toolkit/SpriteDownload.h"
 #include "toolkit/support/HttpTestServer.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/assets/Assets.h"
 #include "platform/audio/Audio.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -21,7 +21,9 @@ struct TestWave {
 public:
     int count = 0;
     float delay = 0;
-    static void Describe(TypeBuilder<TestWave>& t) { t.Field("count", &TestWave::count).Required().Field("delay", &TestWave::delay); }
+    static void Describe(TypeBuilder<TestWave>& t) {
+        t.Field("count", &TestWave::count).Required().Field("delay", &TestWave::delay);
+    }
 };
 ENGINE_DEFINE_TYPE(TestWave)
 
@@ -35,7 +37,8 @@ public:
     Ref<TestLevel> next;
     std::vector<TestWave> waves;
     static void Describe(TypeBuilder<TestLevel>& t) {
-        t.Field("number", &TestLevel::number).Required()
+        t.Field("number", &TestLevel::number)
+            .Required()
             .Field("size", &TestLevel::size)
             .Field("tint", &TestLevel::tint)
             .Field("map", &TestLevel::map)
@@ -50,7 +53,9 @@ class TestTile : public Component {
 public:
     int cost = 0;
     std::vector<Ref<TestTile>> next;
-    static void Describe(TypeBuilder<TestTile>& t) { t.Field("cost", &TestTile::cost).Field("next", &TestTile::next); }
+    static void Describe(TypeBuilder<TestTile>& t) {
+        t.Field("cost", &TestTile::cost).Field("next", &TestTile::next);
+    }
 };
 ENGINE_DEFINE_TYPE(TestTile)
 
@@ -66,7 +71,9 @@ public:
 };
 ENGINE_DEFINE_TYPE(TestButton)
 
-std::filesystem::path Data(const char* sub) { return std::filesystem::path(TOLLKEEP_TEST_DATA) / "assets" / sub; }
+std::filesystem::path Data(const char* sub) {
+    return std::filesystem::path(TOLLKEEP_TEST_DATA) / "assets" / sub;
+}
 
 class Assets : public ::testing::Test {
 protected:
@@ -176,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"wrong_type.json", "", "number", "expected an integer, found a string"},
                       BadFile{"missing_required.json", "", "number", "missing required field"},
                       BadFile{"duplicate_id.json", "T/U", "id", "duplicate local id 'x'"},
-                      BadFile{"dangling_reference.json", "T", "TestTile.next[0]", "unknown object id 'ghost'"},
+                      BadFile{"dangling_reference.json", "T", "TestTile.next[0]",
+                              "unknown object id 'ghost'"},
                       BadFile{"self_template.json", "T/<self_template.json>", "instance", "contains itself"},
                       BadFile{"not_json.json", "", "", "not valid JSON"}));
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "platform/render/TestImages.h"
+#include "platform/image/TestImages.h"
 
 namespace testing_support {
 

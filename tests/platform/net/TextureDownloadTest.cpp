@@ -1,10 +1,10 @@
 // Downloading an image into a texture, and a sprite over it.
 #include <gtest/gtest.h>
 
+#include "platform/image/TestImages.h"
+#include "platform/image/Texture.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/net/NetTestSupport.h"
-#include "platform/render/TestImages.h"
-#include "platform/render/Texture.h"
 
 using namespace engine;
 using engine::net::RequestResult;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsProbe.h"
+#include "platform/render/Camera.h"
 
 using namespace engine;
 using physics_test::PhysicsFixture;
@@ -21,6 +22,10 @@ protected:
         Object("towerChild", {0, 0, 0}, &tower).AddComponent<Probe>();
         Box("slot", {4, 0, 0}, {1, 1, 1}, false).AddComponent<Probe>();
         Physics().SetPointerSource([this] { return pointer; });
+        Physics().SetScreenRay([](Vec2 screen) -> std::optional<Ray> {
+            if (const Camera* camera = Camera::Main()) return camera->ScreenPointRay(screen);
+            return std::nullopt;
+        });
     }
     void Frame(Vec2 position, bool pressed, bool released) {
         pointer = {position, pressed, released};
@@ -77,9 +82,19 @@ TEST_F(TapHook, SwitchedOffOrRemovedTargetsAreNotTapped) {
     EXPECT_EQ(Probe::Take(), Journal{});
 }
 
-TEST_F(TapHook, WithoutACameraThereAreNoTaps) {
-    World().Find("camera")->SetActive(false);
+TEST_F(TapHook, WhenThereIsNoScreenRayThereAreNoTaps) {
+    World().Find("camera")->SetActive(false);  // the ray above is none without a main camera
     Frame({640, 360}, true, true);
+    EXPECT_EQ(Probe::Take(), Journal{});
+}
+
+TEST(TapHookUnwired, PhysicsWithoutAPointerOrARayTapsNothing) {
+    PhysicsFixture f;
+    Camera::SetScreenSize({1280, 720});
+    f.Object("camera", {0, 0, -10}).AddComponent<Camera>();
+    f.Box("tower", {0, 0, 0}, {1, 1, 1}, false).AddComponent<Probe>();
+    f.Physics().SetPointerSource([] { return TapPointer{{640, 360}, true, true}; });
+    f.Step();  // a pointer but no screen ray
     EXPECT_EQ(Probe::Take(), Journal{});
 }
 

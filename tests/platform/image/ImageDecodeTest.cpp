@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/render/ImageDecode.h"
-#include "platform/render/TestImages.h"
-#include "platform/render/Texture.h"
+#include "platform/image/ImageDecode.h"
+#include "platform/image/TestImages.h"
+#include "platform/image/Texture.h"
 
 using namespace engine;
 using namespace testing_support;

@@ -1,9 +1,9 @@
-#include "platform/render/ImageDecode.h"
+#include "platform/image/ImageDecode.h"
 
 #include <limits>
 #include <vector>
 
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 
 // The decoder is compiled here, with internal linkage, so that it can never clash with another
 // copy of the same library elsewhere in a program.

@@ -1,4 +1,4 @@
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 
 namespace engine {
 
@@ -33,7 +33,10 @@ void Texture::SetPixel(int x, int y, Color32 c) {
 }
 
 void PixelRect::Describe(TypeBuilder<PixelRect>& t) {
-    t.Field("x", &PixelRect::x).Field("y", &PixelRect::y).Field("width", &PixelRect::width).Field("height", &PixelRect::height);
+    t.Field("x", &PixelRect::x)
+        .Field("y", &PixelRect::y)
+        .Field("width", &PixelRect::width)
+        .Field("height", &PixelRect::height);
 }
 
 std::unique_ptr<Sprite> Sprite::Create(Texture& texture, PixelRect rect, Vec2 pivot, float pixelsPerUnit) {

@@ -1,4 +1,4 @@
-#include "platform/render/ImageEncode.h"
+#include "platform/image/ImageEncode.h"
 
 #include <cerrno>
 #include <cstring>

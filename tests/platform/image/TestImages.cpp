@@ -1,4 +1,4 @@
-#include "platform/render/TestImages.h"
+#include "platform/image/TestImages.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC

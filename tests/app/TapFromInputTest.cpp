@@ -1,10 +1,13 @@
-// The tap hook's default pointer: the input module's primary pointer, blocked by the interface.
+// The tap hook as the game wires it: the input module's primary pointer, blocked by the
+// interface, cast through the main camera.
 #include <gtest/gtest.h>
 
-#include "PhysicsProbe.h"
+#include "app/EngineSetup.h"
 #include "platform/core/Platform.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/physics/PhysicsProbe.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Ui.h"
 
 using namespace engine;
@@ -21,7 +24,7 @@ protected:
         Camera::SetScreenSize({1280, 720});
         Object("camera", {0, 0, -10}).AddComponent<Camera>();
         Box("tower", {0, 0, 0}, {1, 1, 1}, false).AddComponent<Probe>();
-        Physics();  // the module exists before the first frame, as in a scene with colliders
+        app::WireTapHook(world.engine);
     }
     void TearDown() override { ClearPlatformOverride(); }
 
@@ -41,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(TapFromInput, AMouseClickOnAColliderTapsItWithNoSourceSet) {
+TEST_F(TapFromInput, AMouseClickOnAColliderTapsIt) {
     Script().SetMousePosition({640, 360}).PressMouse();
     Step();
     Script().ReleaseMouse();

@@ -1,7 +1,9 @@
-// The tap hook reads the input module's pointer and ignores presses over the interface.
-#include "UiTestSupport.h"
+// The tap hook as the game wires it reads the input module's pointer and ignores presses over
+// the interface.
+#include "app/EngineSetup.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/UiTestSupport.h"
 
 using namespace ui_test;
 
@@ -22,6 +24,7 @@ protected:
         SceneObject& box = w.World().CreateObject("box");
         box.AddComponent<BoxCollider>();
         tapped = &box.AddComponent<Tapped>();
+        app::WireTapHook(w.engine);
     }
     Tapped* tapped = nullptr;
 };
