@@ -31,27 +31,27 @@ void CrateAnimationEventListener::OnCrateLanded() {
         Owner().GetWorld().Clone(*effect, GetTransform().Position(), engine::Quat::Identity());
 }
 
+namespace {
+engine::ShakeSettings Shake(float duration, float strength, int vibrato) {
+    engine::ShakeSettings s;
+    s.duration = duration;
+    s.strength = strength;
+    s.vibrato = vibrato;
+    s.randomness = CrateAnimationEventListener::kShakeRandomness;
+    s.snapping = false;
+    s.fadeOut = true;
+    return s;
+}
+}  // namespace
+
 void CrateAnimationEventListener::ShakeCamera() {
     engine::Camera* camera = engine::Camera::Main(Owner().GetWorld());
     if (!camera) return;
     engine::Tweens& tweens = Owner().GetWorld().GetEngine().Module<engine::Tweens>();
     engine::Transform& t = camera->GetTransform();
     tweens.CompleteAll(t, false);
-    engine::ShakeSettings position;
-    position.duration = kShakePositionDuration;
-    position.strength = kShakePositionStrength;
-    position.vibrato = kShakePositionVibrato;
-    position.randomness = kShakeRandomness;
-    position.snapping = false;
-    position.fadeOut = true;
-    tweens.ShakePosition(t, position);
-    engine::ShakeSettings rotation;
-    rotation.duration = kShakeRotationDuration;
-    rotation.strength = kShakeRotationStrength;
-    rotation.vibrato = kShakeRotationVibrato;
-    rotation.randomness = kShakeRandomness;
-    rotation.fadeOut = true;
-    tweens.ShakeRotation(t, rotation);
+    tweens.ShakePosition(t, Shake(kShakePositionDuration, kShakePositionStrength, kShakePositionVibrato));
+    tweens.ShakeRotation(t, Shake(kShakeRotationDuration, kShakeRotationStrength, kShakeRotationVibrato));
 }
 
 }  // namespace game
