@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EngineSetup.h"
 #include "game/autoplay/FirstLevelPlan.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/TollClip.h"
@@ -64,6 +65,7 @@ void Play(Outcome& out) {
     });
     {
         testing_support::TestWorld w(1.0f / 60.0f, 7);
+        app::WireTapHook(w.engine);
         AssetStore& store = w.engine.Module<AssetStore>();
         store.SetRoot(kAssets);
         game::Level* level = store.InstallScenes() ? store.Load<game::Level>("levels/level1.json") : nullptr;

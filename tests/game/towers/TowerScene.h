@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EngineSetup.h"
 #include "game/match/MatchGUIController.h"
 #include "game/match/ShopManager.h"
 #include "game/towers/CrateAnimationEventListener.h"
@@ -34,6 +35,7 @@ public:
         log.SetEcho(false);
         engine::Camera::SetScreenSize({1280, 720});
         engine::Input::Of(w.GetEngine()).SetScreenSize(1280, 720);
+        app::WireTapHook(w.GetEngine());
         BuildTemplates();
         BuildScene(coins);
         w.Step();  // start hooks
