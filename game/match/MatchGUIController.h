@@ -12,7 +12,7 @@
 
 #include "game/towers/TurretSelectionGUI.h"
 #include "platform/core/Core.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/ui/Ui.h"
 
 namespace game {
