@@ -56,7 +56,7 @@ struct Outcome {
     std::vector<std::string> analyticsCalls;
     std::vector<RecordingAnalytics::Record> analyticsRecords;
     int errors = 0;
-    int warnings = 0;  // besides the save manager's one "SaveManager Loaded"
+    int warnings = 0;  // besides "SaveManager Loaded" and the HUD's audio-settings lines
     int saveLoaded = 0;
     std::string storedRecord;  // the save record in the store after the match
 };
@@ -158,7 +158,11 @@ void Play(Outcome& out) {
     out.analyticsRecords = analytics->Records();
     out.errors = logs.CountLevel(LogLevel::Error);
     out.saveLoaded = logs.Count(LogLevel::Warning, "SaveManager Loaded");
-    out.warnings = logs.CountLevel(LogLevel::Warning) - out.saveLoaded;
+    int settingsLines = 0;  // the HUD's audio buttons report the record at warning level
+    for (const LogCapture::Line& line : logs.Lines())
+        settingsLines +=
+            line.text.starts_with("MatchGuiController loaded depending on the following settings ");
+    out.warnings = logs.CountLevel(LogLevel::Warning) - out.saveLoaded - settingsLines;
 }
 
 // One match serves every test here: it takes a couple of thousand frames.
