@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "app/ExitCodes.h"
 #include "app/EngineSetup.h"
+#include "app/ExitCodes.h"
 #include "app/MatchSession.h"
 #include "platform/core/Core.h"
 #include "platform/input/Input.h"

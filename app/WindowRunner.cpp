@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/ExitCodes.h"
 #include "app/EngineSetup.h"
+#include "app/ExitCodes.h"
 #include "app/MatchSession.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/SdlAudioBackend.h"

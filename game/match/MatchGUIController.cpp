@@ -60,15 +60,17 @@ void CheckHud(const MatchGUIController& hud, engine::CheckReport& report) {
     CheckAnimated(hud.waveCleared, "waveCleared", "Show", Kind::Trigger, report);
     CheckAnimated(hud.victoryPanel, "victoryPanel", "Close", Kind::Trigger, report);
     if (hud.stars.size() < 3)
-        report.Add("MatchGUIController.stars", "needs three images, one per star; has " + std::to_string(hud.stars.size()));
+        report.Add("MatchGUIController.stars",
+                   "needs three images, one per star; has " + std::to_string(hud.stars.size()));
     for (std::size_t i = 0; i < hud.stars.size(); ++i)
         if (!hud.stars[i]) report.Add("MatchGUIController.stars[" + std::to_string(i) + "]", "is not set");
     // Game over shows the note before it hides the HUD's direct children.
     const engine::SceneObject* note = hud.adLoadingTXT.Get();
     const engine::Transform* parent = note ? note->GetTransform().Parent() : nullptr;
     if (parent && parent == &hud.GetTransform())
-        report.Add("MatchGUIController.adLoadingTXT",
-                   "must not be a direct child of the HUD's root, which game over hides after showing the note");
+        report.Add(
+            "MatchGUIController.adLoadingTXT",
+            "must not be a direct child of the HUD's root, which game over hides after showing the note");
 }
 
 }  // namespace

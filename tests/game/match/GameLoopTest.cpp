@@ -2,8 +2,8 @@
 
 #include "HudWidgets.h"
 #include "MatchScene.h"
-#include "platform/render/Camera.h"
 #include "game/ads/AdsManager.h"
+#include "platform/render/Camera.h"
 #include "toolkit/SequenceBuilder.h"
 
 using namespace match_test;
@@ -152,7 +152,8 @@ TEST(GameLoop, AWinWithNoSaveManagerSkipsTheSaveWithOneWarning) {
     ResultMatch r;
     game::SaveManager::instance = nullptr;
     r.Win(0);
-    EXPECT_EQ(r.m.log.Count(engine::LogLevel::Warning, "GameLoop: no save manager; the won level is not saved"), 1);
+    EXPECT_EQ(
+        r.m.log.Count(engine::LogLevel::Warning, "GameLoop: no save manager; the won level is not saved"), 1);
     EXPECT_TRUE(r.m.hud->victoryPanel->ActiveSelf());
 }
 
@@ -280,7 +281,8 @@ TEST(GameLoop, RestartAndReturnToTheMenuStartAtNormalSpeed) {
         m.w.Step(2);
         if (restart) {
             ASSERT_TRUE(game::GameController::instance);
-            EXPECT_NE(game::GameController::instance->GetInstanceId(), oldController) << "the match scene again";
+            EXPECT_NE(game::GameController::instance->GetInstanceId(), oldController)
+                << "the match scene again";
             EXPECT_EQ(game::LevelSelection::loadedLevel.Get(), m.level) << "the same level";
         } else {
             EXPECT_EQ(m.w.engine.GetScenes().ActiveName(), "MainMenu");

@@ -222,7 +222,8 @@ TEST(MatchGUIController, TheAudioButtonsShowTheSavedSwitchesAndLogTheRecord) {
         EXPECT_EQ(ui.music->sprite.Get(), c.musicOn ? ui.musicOn.get() : ui.musicOff.get());
         EXPECT_EQ(ui.sound->sprite.Get(), c.soundOn ? ui.soundOn.get() : ui.soundOff.get());
         const std::string json = std::string("{\"gamesPlayed\":0,\"lastUnlockedLevel\":2,\"musicOn\":") +
-                                 (c.musicOn ? "true" : "false") + ",\"soundOn\":" + (c.soundOn ? "true" : "false") + "}";
+                                 (c.musicOn ? "true" : "false") +
+                                 ",\"soundOn\":" + (c.soundOn ? "true" : "false") + "}";
         EXPECT_EQ(m.log.Count(engine::LogLevel::Warning,
                               "MatchGuiController loaded depending on the following settings " + json),
                   1);
@@ -352,8 +353,9 @@ TEST(MatchGUIController, TheCheckerWantsTheAnimatedPartsThreeStarsAndTheNoteBelo
 
     m.hud->stars.pop_back();
     ui.note->GetTransform().SetParent(&m.hud->GetTransform());
-    m.hud->timeForwardButton->Owner().GetComponent<engine::AnimationStateMachine>()->controller = &ui.panelController;
-    EXPECT_EQ(fields(*m.hud), (std::vector<std::string>{"MatchGUIController.timeForwardButton",
-                                                        "MatchGUIController.stars",
-                                                        "MatchGUIController.adLoadingTXT"}));
+    m.hud->timeForwardButton->Owner().GetComponent<engine::AnimationStateMachine>()->controller =
+        &ui.panelController;
+    EXPECT_EQ(fields(*m.hud),
+              (std::vector<std::string>{"MatchGUIController.timeForwardButton", "MatchGUIController.stars",
+                                        "MatchGUIController.adLoadingTXT"}));
 }

@@ -109,21 +109,28 @@ TEST(TowerChecks, TowerChainsCratesEntriesAndSaleDelaysAreChecked) {
     const std::vector<CheckFinding> findings = CheckAssets(std::string(TOLLKEEP_TEST_DATA) + "/game/towers");
     EXPECT_TRUE(FindingsOf(findings, "templates/chain_1.json").empty())
         << ::testing::PrintToString(FindingsOf(findings, "templates/chain_1.json"));
-    EXPECT_EQ(FindingsOf(findings, "templates/chain_skip.json"),
-              (std::vector<std::string>{
-                  "SelectableTower.hasUpgrade: nextUpgadePrefab is set but hasUpgrade is off: the options panel "
-                  "would take the price for nothing",
-                  "SelectableTower.nextUpgadePrefab: 'Chain 1' has level 1 after level 2; levels count up by one"}));
+    EXPECT_EQ(
+        FindingsOf(findings, "templates/chain_skip.json"),
+        (std::vector<std::string>{
+            "SelectableTower.hasUpgrade: nextUpgadePrefab is set but hasUpgrade is off: the options panel "
+            "would take the price for nothing",
+            "SelectableTower.nextUpgadePrefab: 'Chain 1' has level 1 after level 2; levels count up by "
+            "one"}));
     const std::vector<std::string> scene = FindingsOf(findings, "scenes/Towers.json");
-    const auto has = [&](const std::string& text) { return std::find(scene.begin(), scene.end(), text) != scene.end(); };
+    const auto has = [&](const std::string& text) {
+        return std::find(scene.begin(), scene.end(), text) != scene.end();
+    };
     EXPECT_TRUE(has("GUI_Turret.turretPrefab: the template 'Hit' has no SelectableTower"));
-    EXPECT_TRUE(has("TurretSlot.cratePrefab: the crate 'Bare Crate' has no first child to mount the tower on"));
+    EXPECT_TRUE(
+        has("TurretSlot.cratePrefab: the crate 'Bare Crate' has no first child to mount the tower on"));
     // Chain 2 goes 1 s after its sale; the map's slot closes its crate at 2 s, the scene's at 0.5 s.
-    EXPECT_TRUE(has("SelectableTower.destroyDelay: 'Chain 2' (offered in scene Towers) is removed 1 s after a sale, "
-                    "before slot 'Map Slot' of levels/level.json closes its crate at 2 s: the crate would never close"));
-    EXPECT_EQ(std::count_if(scene.begin(), scene.end(),
-                            [](const std::string& f) { return f.rfind("SelectableTower.destroyDelay", 0) == 0; }),
-              1);
+    EXPECT_TRUE(has(
+        "SelectableTower.destroyDelay: 'Chain 2' (offered in scene Towers) is removed 1 s after a sale, "
+        "before slot 'Map Slot' of levels/level.json closes its crate at 2 s: the crate would never close"));
+    EXPECT_EQ(
+        std::count_if(scene.begin(), scene.end(),
+                      [](const std::string& f) { return f.rfind("SelectableTower.destroyDelay", 0) == 0; }),
+        1);
 }
 
 TEST(TowerChecks, ATowerRecordNeedsItsTurretAndAnUpgradeChainWithoutCycles) {
@@ -150,5 +157,6 @@ TEST(TowerChecks, ATowerRecordNeedsItsTurretAndAnUpgradeChainWithoutCycles) {
     b.nextUpgadePrefab = nullptr;
     SceneObject& bare = w.World().CreateTemplate("Bare");
     auto& lone = bare.AddComponent<game::SelectableTower>();
-    EXPECT_EQ(FieldsFlagged(lone), (std::vector<std::string>{"SelectableTower", "SelectableTower.rangeIndicatorPrefab"}));
+    EXPECT_EQ(FieldsFlagged(lone),
+              (std::vector<std::string>{"SelectableTower", "SelectableTower.rangeIndicatorPrefab"}));
 }
