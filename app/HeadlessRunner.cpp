@@ -45,7 +45,9 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         return kExitCannotStart;
     }
     const int limit = options.frames >= 0 ? options.frames : options.frameCap;
+    match.PlayScripted();
     for (int frame = 0; frame < limit && !(options.frames < 0 && match.Ended()); ++frame) {
+        match.BeforeFrame();
         engine.RunFrame();
         pilot.AfterFrame();
         match.AfterFrame();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "game/autoplay/FirstLevelPlan.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/match/GameController.h"
@@ -15,14 +16,17 @@ namespace app {
 using namespace engine;
 
 MatchSession::MatchSession(Engine& engine) : m_engine(engine) {
-    // Coins change only through the starting credit and kill rewards while nobody builds, so
-    // every increase after the first change is one kill paid.
+    // Coins go up through the starting credit, kill rewards and sales, and down through
+    // purchases. The scripted build order sells nothing, so every increase after the first
+    // change is one kill paid.
     m_coinsHandler = game::ShopManager::OnCoinsChange.Add([this](std::int32_t balance) {
         if (m_startingCoins < 0) {
             m_startingCoins = balance;
         } else if (balance > m_coins) {
             ++m_kills;
             m_coinsEarned += balance - m_coins;
+        } else {
+            m_coinsSpent += m_coins - balance;
         }
         m_coins = balance;
     });
@@ -36,18 +40,27 @@ MatchSession::~MatchSession() {
     m_engine.GetScenes().sceneLoaded.Remove(m_sceneHandler);
 }
 
+void MatchSession::BeforeFrame() {
+    if (m_player) m_player->BeforeFrame();
+}
+
 void MatchSession::Attach() {
     m_started = true;
     m_startFrame = m_engine.GetTime().FrameCount();
     // A restarted match is followed afresh; the journal keeps what came before.
     m_startingCoins = -1;
-    m_coins = m_kills = m_coinsEarned = m_removedAtLoss = m_totalEnemies = m_waveCount = 0;
+    m_coins = m_kills = m_coinsEarned = m_coinsSpent = m_removedAtLoss = m_totalEnemies = m_waveCount = 0;
     m_wavesStarted = m_wavesCleared = m_peakEnemies = 0;
     m_peakFrame = m_endFrame = 0;
     m_endTime = 0;
     const game::Level* level = game::LevelSelection::loadedLevel.Get();
     Note("scene loaded: " + std::string(game::LevelSelection::kMatchScene) + ", level " +
          (level ? std::to_string(level->level) : std::string("none")));
+    if (m_playScripted) {
+        m_player = std::make_unique<game::ScriptedPlayer>(m_engine);
+        m_playerLines = 0;
+        game::PlanFirstLevel(*m_player);
+    }
 
     // No start hook has run yet, so these listeners come before every enemy's.
     if (game::SpawnManager* spawner = game::SpawnManager::instance.Get()) {
@@ -88,6 +101,9 @@ void MatchSession::AfterFrame() {
         m_totalEnemies = spawner->totalEnemies;
         m_waveCount = spawner->WaveCount();
     }
+    if (m_player)
+        for (; m_playerLines < m_player->Journal().size(); ++m_playerLines)
+            Note(m_player->Journal()[m_playerLines]);
     const int alive = EnemiesAlive();
     if (alive > m_peakEnemies) {
         m_peakEnemies = alive;
@@ -125,7 +141,7 @@ void MatchSession::PrintSummary(std::ostream& out) const {
     if (m_removedAtLoss > 0) out << ", " << m_removedAtLoss << " removed by the loss";
     out << "; most alive at once: " << m_peakEnemies << " (frame " << m_peakFrame << ")\n";
     out << "coins: " << (m_startingCoins < 0 ? 0 : m_startingCoins) << " at the start, " << m_coinsEarned
-        << " earned, " << m_coins << " at the end\n";
+        << " earned, " << m_coinsSpent << " spent on towers, " << m_coins << " at the end\n";
     if (controller) out << "health: " << controller->currentHealth << " of " << controller->maxHealth << "\n";
     char time[32];
     std::snprintf(time, sizeof time, "%.2f", static_cast<double>(m_endTime));

@@ -1,12 +1,16 @@
 #pragma once
 // The match as the executables see it: whenever the match scene is loaded (the menu loads it
 // with the picked level), follow what happens (waves, kills, coins, health, the result) and
-// print it. It never chooses the level.
+// print it; runs without a person also let the scripted player build towers in it. It never
+// chooses the level.
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "game/autoplay/ScriptedPlayer.h"
 
 namespace engine {
 class Engine;
@@ -27,6 +31,14 @@ public:
     bool Started() const { return m_started; }
     /// Frame counter of the frame that loaded the match scene (0 before).
     std::uint64_t StartFrame() const { return m_startFrame; }
+
+    /// Every match this session follows from now on is played by the scripted player with the
+    /// first level's build order (runs without a person: headless and offscreen); a fresh player
+    /// starts whenever the match scene is loaded. Its presses go to the scripted input.
+    void PlayScripted() { m_playScripted = true; }
+    /// Call before every frame: the scripted player's input for it (none before the match).
+    void BeforeFrame();
+
     /// True once the controller has run game over (won or lost).
     bool Ended() const;
     /// Frame counter of the frame in which the match ended (0 while it goes on).
@@ -50,14 +62,18 @@ private:
     void Note(const std::string& what);
 
     engine::Engine& m_engine;
+    std::unique_ptr<game::ScriptedPlayer> m_player;
+    std::size_t m_playerLines = 0;  // journal lines of the player already noted
     std::vector<std::string> m_journal;
     std::uint64_t m_coinsHandler = 0;
     std::uint64_t m_sceneHandler = 0;
     bool m_started = false;
+    bool m_playScripted = false;
     int m_startingCoins = -1;  // the first coin change is the level's starting credit
     int m_coins = 0;
     int m_kills = 0;  // rewards paid: every coin increase after the starting credit
     int m_coinsEarned = 0;
+    int m_coinsSpent = 0;
     int m_removedAtLoss = 0;  // enemies alive when the lost match removed them
     int m_totalEnemies = 0;   // kept from the spawner, which a lost match removes
     int m_waveCount = 0;

@@ -18,6 +18,7 @@
 #include "platform/audio/SdlAudioBackend.h"
 #include "platform/core/Core.h"
 #include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/input/SdlInput.h"
 #include "platform/render/Render.h"
 
@@ -144,10 +145,17 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     Engine engine(config);
     WireTapHook(engine);
 
-    auto sdlInput = std::make_unique<SdlInput>();
-    SdlInput* input = sdlInput.get();
-    input->SetWindowMetrics(window->Width(), window->Height(), window->PixelWidth(), window->PixelHeight());
-    Input::Of(engine).SetBackend(std::move(sdlInput));
+    // Offscreen nobody is at the window: the scripted player's input stands in for the device's.
+    SdlInput* input = nullptr;
+    if (o.offscreen) {
+        Input::Of(engine).Scripted().SetScreenSize(window->Width(), window->Height());
+    } else {
+        auto sdlInput = std::make_unique<SdlInput>();
+        input = sdlInput.get();
+        input->SetWindowMetrics(window->Width(), window->Height(), window->PixelWidth(),
+                                window->PixelHeight());
+        Input::Of(engine).SetBackend(std::move(sdlInput));
+    }
     std::string audioDriver = "none (silent)";
     if (auto audio = SdlAudioBackend::Open(error)) {
         audioDriver = audio->DriverName();
@@ -161,12 +169,20 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     int sceneChanges = 0;
     engine.GetScenes().sceneLoaded.Add([&](const std::string&) { ++sceneChanges; });
     MatchSession match(engine);
+    // Offscreen the pilot's clicks go to the scripted input like the scripted player's presses;
+    // in a window they go through the window system's queue as a person's would.
     const Window& shownWindow = *window;
-    MenuPilot pilot(engine, path, [&shownWindow](Vec2 at) { PushClick(shownWindow, at); });
+    MenuPilot pilot(engine, path, [&shownWindow, &engine, offscreen = o.offscreen](Vec2 at) {
+        if (offscreen)
+            Input::Of(engine).Scripted().SetMousePosition(at).ClickMouse();
+        else
+            PushClick(shownWindow, at);
+    });
     if (!pilot.Start(error)) {
         err << "tollkeep: " << error << "\n";
         return kExitCannotStart;
     }
+    if (o.offscreen) match.PlayScripted();
 
     std::vector<int> shotFrames;
     if (!o.screenshotDir.empty() && o.frames > 0)
@@ -207,13 +223,17 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     };
     while (!window->CloseRequested() && !engine.QuitRequested() && running()) {
         const auto start = Clock::now();
-        window->PumpEvents([input](const SDL_Event& e) { input->Handle(e); });
-        input->SetWindowMetrics(window->Width(), window->Height(), window->PixelWidth(),
-                                window->PixelHeight());
+        window->PumpEvents([input](const SDL_Event& e) {
+            if (input) input->Handle(e);
+        });
+        if (input)
+            input->SetWindowMetrics(window->Width(), window->Height(), window->PixelWidth(),
+                                    window->PixelHeight());
         if (!o.offscreen && time.VSyncCount() != appliedVsync) {
             appliedVsync = time.VSyncCount();
             vsyncWorks = window->SetSwapInterval(appliedVsync) && appliedVsync > 0;
         }
+        match.BeforeFrame();
         engine.RunFrame();
         pilot.AfterFrame();
         match.AfterFrame();

@@ -107,6 +107,8 @@ SOUNDS = {
     "wave_start": lambda: notes([220, 330], 0.18, 0.42, shape="saw", gain=0.35, vibrato=0.3),
     "wave_cleared": lambda: notes([523, 659, 784], 0.09, 0.36),
     "victory": lambda: notes([523, 659, 784, 1047], 0.13, 0.5),
+    # A supply crate lands: a wooden knock over a low thud.
+    "crate_land": lambda: sweep(0.3, 140, 55, "sine", lambda t: envelope(t, 0.002, 0.06), seed=9, noise=0.6, cutoff=0.3, gain=0.9),
 }
 
 

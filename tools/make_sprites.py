@@ -210,6 +210,15 @@ def star_gold(u, v):
     return (min(1, face[0] + shine), min(1, face[1] + shine), min(1, face[2] + shine), 1)
 
 
+def range_ring(u, v):
+    # A tower's reach seen from above: a bright rim with a faint fill, one cell across.
+    r = math.hypot(u, v)
+    if r > 1:
+        return (0, 0, 0, 0)
+    rim = clamp01(1 - abs(r - 0.93) / 0.07)
+    return (1, 1, 1, max(0.22, rim))
+
+
 # (name, column, row, shade, pivot[, cells spanned in each direction])
 PICTURES = [
     ("muzzle_0", 0, 0, muzzle(0), (0.5, 0.5)),
@@ -229,6 +238,7 @@ PICTURES = [
     ("music_off", 1, 5, music_off, (0.5, 0.5)),
     ("sound_on", 0, 6, sound_on, (0.5, 0.5)),
     ("sound_off", 1, 6, sound_off, (0.5, 0.5)),
+    ("range_ring", 2, 6, range_ring, (0.5, 0.5)),
 ]
 
 

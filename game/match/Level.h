@@ -1,6 +1,9 @@
 #pragma once
 // A level: its number, starting coins, map template, waves and the level after it.
 #include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "game/match/WavesData.h"
 #include "platform/core/Core.h"
@@ -21,5 +24,8 @@ public:
 
     static void Describe(engine::TypeBuilder<Level>& t);
 };
+
+/// The data files under `root` that declare a Level, as paths relative to it, sorted.
+std::vector<std::string> LevelDataFiles(const std::filesystem::path& root);
 
 }  // namespace game

@@ -37,22 +37,6 @@ bool DeclaresLevel(const std::string& text) {
     return false;
 }
 
-std::vector<std::string> LevelFiles(const std::filesystem::path& root) {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
-        std::ifstream in(it->path());
-        std::stringstream text;
-        text << in.rdbuf();
-        if (DeclaresLevel(text.str()))
-            files.push_back(std::filesystem::relative(it->path(), root).generic_string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 void CheckSpawnerIndices(const std::string& scene, const std::vector<engine::SceneObject*>& roots,
                          engine::CheckReport& report) {
     std::vector<const SpawnManager*> spawners;
@@ -60,7 +44,7 @@ void CheckSpawnerIndices(const std::string& scene, const std::vector<engine::Sce
         for (const SpawnManager* s : root->GetComponentsInChildren<SpawnManager>(true)) spawners.push_back(s);
     if (spawners.empty()) return;
     engine::AssetStore& store = engine::AssetStore::Get();
-    for (const std::string& file : LevelFiles(store.Root())) {
+    for (const std::string& file : LevelDataFiles(store.Root())) {
         const Level* level = store.Load<Level>(file);
         if (!level || !level->waveData) continue;  // the file's own findings say why
         if (level->map && !level->map->GetComponentsInChildren<SpawnManager>(true).empty()) continue;
@@ -83,6 +67,22 @@ const bool s_registered = [] {
 }();
 
 }  // namespace
+
+std::vector<std::string> LevelDataFiles(const std::filesystem::path& root) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        std::ifstream in(it->path());
+        std::stringstream text;
+        text << in.rdbuf();
+        if (DeclaresLevel(text.str()))
+            files.push_back(std::filesystem::relative(it->path(), root).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 void CheckWaveSpawnerIndices(const wavesData& waves, const SpawnManager& spawner, const std::string& context,
                              engine::CheckReport& report) {

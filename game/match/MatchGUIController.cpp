@@ -9,6 +9,9 @@
 #include "game/match/GameController.h"
 #include "game/match/MatchOrder.h"
 #include "game/match/SpawnManager.h"
+#include "game/towers/PointerPress.h"
+#include "game/towers/TurretSelectionGUI.h"
+#include "game/towers/TurretSlot.h"
 #include "platform/anim/Anim.h"
 #include "platform/json/Json.h"
 #include "platform/render/Camera.h"
@@ -101,6 +104,8 @@ void MatchGUIController::Describe(engine::TypeBuilder<MatchGUIController>& t) {
         .Field("loadingScreen", &MatchGUIController::loadingScreen)
         .Field("progressBar", &MatchGUIController::progressBar)
         .Field("delayAfterLoading", &MatchGUIController::delayAfterLoading)
+        .Field("turretSelectionPanel", &MatchGUIController::turretSelectionPanel)
+        .Field("towerSelectionOptions", &MatchGUIController::towerSelectionOptions)
         .Operation("SetHealth", &MatchGUIController::SetHealth)
         .Operation("SetCoins", &MatchGUIController::SetCoins)
         .Operation("SetWaveText", &MatchGUIController::SetWaveText)
@@ -135,6 +140,17 @@ void MatchGUIController::OnStart() {
     // Also the singleton's event: when it is the same manager, the buttons update twice per load.
     if (SettingsManager* current = SettingsManager::instance.Get())
         current->onSettingsLoaded.AddListener([this] { UpdateAudioButtons(); }, this);
+}
+
+void MatchGUIController::OnFrame() {
+    if (PressOutsideInterface(Owner().GetWorld().GetEngine())) ToggleTowerSelection(false, nullptr);
+}
+
+void MatchGUIController::ToggleTowerSelection(bool on, TurretSlot* slot) {
+    TurretSelectionGUI* panel = turretSelectionPanel.Get();
+    if (!panel) return;
+    panel->Owner().SetActive(on);
+    panel->turretSlot = on ? slot : nullptr;
 }
 
 void MatchGUIController::SetHealth(std::int32_t value) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/towers/TurretSelectionGUI.h"
 #include "platform/core/Core.h"
 #include "platform/image/Texture.h"
 #include "platform/ui/Ui.h"
@@ -17,6 +18,7 @@
 namespace game {
 
 class SettingsManager;
+class TurretSlot;
 
 class MatchGUIController : public engine::Component {
     ENGINE_COMPONENT(MatchGUIController, engine::Component)
@@ -50,8 +52,10 @@ public:
     engine::Ref<engine::UiButton> nextLevel;          // the victory panel's next-level button
     std::vector<engine::Ref<engine::UiImage>> stars;  // first to third
     engine::Ref<engine::SceneObject> loadingScreen;
-    engine::Ref<engine::UiImage> progressBar;  // filled image
-    float delayAfterLoading = 0;               // scaled seconds on the full bar
+    engine::Ref<engine::UiImage> progressBar;                // filled image
+    float delayAfterLoading = 0;                             // scaled seconds on the full bar
+    engine::Ref<TurretSelectionGUI> turretSelectionPanel;    // the build panel
+    engine::Ref<engine::SceneObject> towerSelectionOptions;  // the selected tower's options panel
 
     // Display operations.
     /// `health` shows `value` as decimal text.
@@ -82,6 +86,8 @@ public:
     // Commands bound to buttons.
     /// Switches time-forward and shows the new state on the button.
     void ToggleTimeForward();
+    /// Shows the build panel for `slot` (`on`), or hides it and clears its slot.
+    void ToggleTowerSelection(bool on, TurretSlot* slot);
     void ToggleMusic();
     void ToggleSound();
     /// Pause (time scale 0) or resume (time scale 1, physics step 0.02 s); the pause screen and
@@ -101,6 +107,8 @@ public:
 
     void OnCreate() override;
     void OnStart() override;
+    /// A press outside the interface closes the build panel (a tap on a slot reopens it on release).
+    void OnFrame() override;
 
     static void Describe(engine::TypeBuilder<MatchGUIController>& t);
 

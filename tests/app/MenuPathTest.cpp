@@ -13,10 +13,20 @@
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/sdk/Sdk.h"
+#include "platform/store/Store.h"
 #include "support/FiveLevelAssets.h"
 #include "support/TestWorld.h"
 
 namespace {
+
+/// A save record of the test's own, in memory: what the menu opens depends on the stored
+/// progress, and the test run's shared data folder holds whatever other runs saved.
+struct FreshStore {
+    FreshStore() { engine::Store::UseInMemoryDefault(); }
+    ~FreshStore() { engine::Store::CloseDefault(); }
+    FreshStore(const FreshStore&) = delete;
+    FreshStore& operator=(const FreshStore&) = delete;
+};
 
 struct RunResult {
     int code = -1;
@@ -24,6 +34,7 @@ struct RunResult {
 };
 
 RunResult Headless(app::HeadlessOptions options) {
+    FreshStore store;
     RunResult r;
     std::ostringstream out, err;
     r.code = app::RunHeadless(options, out, err);
@@ -59,6 +70,7 @@ public:
 
     testing_support::ScopedAssetRoot root{testing_support::FiveLevelAssets()};
     engine::sdk::ScopedAnalytics analytics{std::make_shared<engine::RecordingAnalytics>()};
+    FreshStore store;
     testing_support::TestWorld w;
     engine::LogCapture log;
     app::MenuPilot pilot;

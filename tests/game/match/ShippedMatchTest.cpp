@@ -1,5 +1,7 @@
 // The shipped level played headless as a player reaches it: the start-up scene, the menu, a
-// press on the play button and one on level 1's entry; then the match to its end, with no input.
+// press on the play button and one on level 1's entry; then the match to its end, played by the
+// scripted player: its towers are built and upgraded through taps on the slots and presses on
+// the panels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/EngineSetup.h"
 #include "game/ads/AdsManager.h"
+#include "game/autoplay/FirstLevelPlan.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/enemies/TollClip.h"
 #include "game/frontend/LevelSelection.h"
@@ -47,6 +51,8 @@ struct Outcome {
     bool tookLowerBranch = false;
     bool gateOpened = false;
     bool gateOpenedFully = false;
+    std::vector<std::string> playerJournal;
+    bool playerDone = false;
     std::vector<std::string> analyticsCalls;
     std::vector<RecordingAnalytics::Record> analyticsRecords;
     int errors = 0;
@@ -104,6 +110,7 @@ void Play(Outcome& out) {
     });
     {
         testing_support::TestWorld w(1.0f / 60.0f, 7);
+        app::WireTapHook(w.engine);
         w.engine.Module<AssetStore>().SetRoot(kAssets);
         game::SpawnManager* spawner = nullptr;
         game::GameController* controller = nullptr;
@@ -118,7 +125,10 @@ void Play(Outcome& out) {
         if (spawner && controller && gateAnimator && gate->GetComponent<game::TollClip>()) {
             out.played = true;
             spawner->onWaveStarted.AddListener([&] { ++out.wavesStarted; });
+            game::ScriptedPlayer player(w.engine);
+            game::PlanFirstLevel(player);
             while (!controller->HasMatchEnded() && out.frames < kFrameCap) {
+                player.BeforeFrame();
                 w.Step();
                 ++out.frames;
                 if (game::SpawnManager* s = game::SpawnManager::instance.Get())
@@ -131,6 +141,8 @@ void Play(Outcome& out) {
                     out.tookLowerBranch = out.tookLowerBranch || Near(p, -4, 0);
                 }
             }
+            out.playerJournal = player.Journal();
+            out.playerDone = player.Done();
             out.ended = controller->HasMatchEnded();
             out.totalKills = controller->totalKills;
             out.health = controller->currentHealth;
@@ -164,15 +176,28 @@ protected:
 };
 Outcome ShippedMatch::outcome;
 
-TEST_F(ShippedMatch, PlaysToAResultWithNoInputAndNoErrors) {
+TEST_F(ShippedMatch, PlaysToAWinWithScriptedTapsAndNoErrors) {
     ASSERT_TRUE(outcome.played) << "the shipped level or the match scene did not load";
     ASSERT_TRUE(outcome.ended) << "still playing after " << outcome.frames << " frames";
+    EXPECT_GT(outcome.health, 0) << "the build order wins the first level";
     // The menu started the SDK; the result went out once, after the start event, with the
-    // level's number.
-    ASSERT_EQ(outcome.analyticsRecords.size(), 3u);
+    // level's number; the towers' purchases and upgrades went out as design events.
+    std::vector<RecordingAnalytics::Record> progression;
+    std::vector<std::string> design;
+    for (const auto& r : outcome.analyticsRecords) {
+        if (r.kind == RecordingAnalytics::Kind::Progression) progression.push_back(r);
+        if (r.kind == RecordingAnalytics::Kind::Design) design.push_back(r.name);
+    }
+    ASSERT_EQ(progression.size(), 2u);
     EXPECT_EQ(outcome.analyticsCalls[0], "Initialize()");
     EXPECT_EQ(outcome.analyticsCalls[1], "ProgressionEvent(start, 1)");
-    const RecordingAnalytics::Record& result = outcome.analyticsRecords[2];
+    ASSERT_GE(design.size(), 4u);
+    EXPECT_EQ(design[0], "BuyTurret_Twin Gun");
+    EXPECT_EQ(design[1], "BuyTurret_Bolt Thrower");
+    EXPECT_EQ(design[2], "BuyTurret_Mortar");
+    EXPECT_EQ(design[3], "UpgradeTurret_Twin Gun 2");
+    EXPECT_GE(outcome.playerJournal.size(), 4u);
+    const RecordingAnalytics::Record& result = progression[1];
     EXPECT_EQ(result.level, "1");
     EXPECT_EQ(result.status, outcome.health > 0 ? ProgressionStatus::Complete : ProgressionStatus::Fail);
     EXPECT_EQ(outcome.errors, 0);

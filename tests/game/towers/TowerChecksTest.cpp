@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "game/towers/GUI_Turret.h"
+#include "game/towers/SelectableTower.h"
+#include "game/towers/TurretSlot.h"
 #include "platform/assets/Assets.h"
 #include "tests/game/towers/TowerWorld.h"
 
@@ -100,4 +103,60 @@ TEST(TowerChecks, TowerTemplateFromFileFiresItsCurvedShells) {
     EXPECT_EQ(turret->CurrentBarrelIndex(), 1);
     EXPECT_EQ(w.Count("Shell-clone"), 1);
     EXPECT_FLOAT_EQ(turret->ReloadCountdown(), 0.75f);
+}
+
+TEST(TowerChecks, TowerChainsCratesEntriesAndSaleDelaysAreChecked) {
+    const std::vector<CheckFinding> findings = CheckAssets(std::string(TOLLKEEP_TEST_DATA) + "/game/towers");
+    EXPECT_TRUE(FindingsOf(findings, "templates/chain_1.json").empty())
+        << ::testing::PrintToString(FindingsOf(findings, "templates/chain_1.json"));
+    EXPECT_EQ(
+        FindingsOf(findings, "templates/chain_skip.json"),
+        (std::vector<std::string>{
+            "SelectableTower.hasUpgrade: nextUpgadePrefab is set but hasUpgrade is off: the options panel "
+            "would take the price for nothing",
+            "SelectableTower.nextUpgadePrefab: 'Chain 1' has level 1 after level 2; levels count up by "
+            "one"}));
+    const std::vector<std::string> scene = FindingsOf(findings, "scenes/Towers.json");
+    const auto has = [&](const std::string& text) {
+        return std::find(scene.begin(), scene.end(), text) != scene.end();
+    };
+    EXPECT_TRUE(has("GUI_Turret.turretPrefab: the template 'Hit' has no SelectableTower"));
+    EXPECT_TRUE(
+        has("TurretSlot.cratePrefab: the crate 'Bare Crate' has no first child to mount the tower on"));
+    // Chain 2 goes 1 s after its sale; the map's slot closes its crate at 2 s, the scene's at 0.5 s.
+    EXPECT_TRUE(has(
+        "SelectableTower.destroyDelay: 'Chain 2' (offered in scene Towers) is removed 1 s after a sale, "
+        "before slot 'Map Slot' of levels/level.json closes its crate at 2 s: the crate would never close"));
+    EXPECT_EQ(
+        std::count_if(scene.begin(), scene.end(),
+                      [](const std::string& f) { return f.rfind("SelectableTower.destroyDelay", 0) == 0; }),
+        1);
+}
+
+TEST(TowerChecks, ATowerRecordNeedsItsTurretAndAnUpgradeChainWithoutCycles) {
+    TowerWorld w;
+    SceneObject& bolt = w.ProjectileTemplate<game::Projectile>("Bolt", 1).Owner();
+    SceneObject& ring = w.Effect("Ring");
+    auto tower = [&](const std::string& name, int level) -> game::SelectableTower& {
+        SceneObject& t = w.World().CreateTemplate(name);
+        auto& turret = t.AddComponent<game::AttackTurret>();
+        turret.bulletPrefab = &bolt;
+        turret.barrels.emplace_back(&t);
+        auto& record = t.AddComponent<game::SelectableTower>();
+        record.level = level;
+        record.rangeIndicatorPrefab = &ring;
+        return record;
+    };
+    game::SelectableTower& a = tower("A", 1);
+    game::SelectableTower& b = tower("B", 2);
+    a.hasUpgrade = b.hasUpgrade = true;
+    a.nextUpgadePrefab = &b.Owner();
+    EXPECT_TRUE(FieldsFlagged(a).empty());
+    b.nextUpgadePrefab = &a.Owner();  // back to the start
+    EXPECT_EQ(FieldsFlagged(a), (std::vector<std::string>{"SelectableTower.nextUpgadePrefab"}));
+    b.nextUpgadePrefab = nullptr;
+    SceneObject& bare = w.World().CreateTemplate("Bare");
+    auto& lone = bare.AddComponent<game::SelectableTower>();
+    EXPECT_EQ(FieldsFlagged(lone),
+              (std::vector<std::string>{"SelectableTower", "SelectableTower.rangeIndicatorPrefab"}));
 }
