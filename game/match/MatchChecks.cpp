@@ -56,7 +56,7 @@ void CheckSpawnerIndices(const std::string& scene, const std::vector<engine::Sce
 
 // A folder without a level has nothing to play, however sound its other files are.
 void CheckSomeLevel(engine::AssetStore& store, engine::CheckReport& report) {
-    if (LevelFiles(store.Root()).empty())
+    if (LevelDataFiles(store.Root()).empty())
         report.Add({store.Root().string(), "", "", "no level: the folder holds no data asset of type Level"});
 }
 
