@@ -8,5 +8,5 @@ cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 cmake --preset tsan >/dev/null
 cmake --build build/tsan -j "$jobs" --target threaded_tests
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
 ctest --preset tsan -L threads --no-tests=error -j "$jobs" --output-on-failure --progress
