@@ -307,5 +307,56 @@ def main():
     print("make_sprites: %d sprites in %s" % (len(PICTURES), out))
 
 
+# --- Menu art ------------------------------------------------------------------------------
+
+def menu_keep(u, v):
+    """The menu's emblem: a keep between two towers, its gate barred by a striped toll bar."""
+    stone, dark, shade = (0.66, 0.68, 0.74, 1), (0.22, 0.24, 0.30, 1), (0.48, 0.50, 0.58, 1)
+    def merlons(x0, x1, top, n):
+        w = (x1 - x0) / (2 * n - 1)
+        return x0 <= u <= x1 and top <= v <= top + 0.12 and int((u - x0) / w) % 2 == 0
+    flag = 0.04 <= u <= 0.42 and 0.66 <= v <= 0.92 and v - 0.66 <= 0.26 * (1 - (u - 0.04) / 0.38) * 2 \
+        and 0.92 - v <= 0.26 * (1 - (u - 0.04) / 0.38) * 2
+    if flag:
+        return (1.0, 0.82, 0.29, 1)
+    if -0.02 <= u <= 0.04 and 0.46 <= v <= 0.94:
+        return dark
+    bar = -0.64 <= v <= -0.55 and 0.10 <= u <= 0.86
+    if bar:
+        return (0.86, 0.22, 0.18, 1) if int((u - 0.10) / 0.12) % 2 == 0 else (0.96, 0.94, 0.90, 1)
+    if 0.80 <= u <= 0.88 and -0.78 <= v <= -0.50:
+        return dark
+    gate = abs(u) <= 0.16 and (v <= -0.36 or math.hypot(u, v + 0.36) <= 0.16) and v >= -0.78
+    keep = (abs(u) <= 0.36 and -0.78 <= v <= 0.34) or merlons(-0.36, 0.36, 0.34, 4)
+    towers = any(x0 <= u <= x0 + 0.32 and -0.78 <= v <= 0.12 or merlons(x0, x0 + 0.32, 0.12, 2)
+                 for x0 in (-0.80, 0.48))
+    if gate and keep:
+        return dark
+    window = any(abs(u - x) <= 0.035 and 0.0 <= v <= 0.16 for x in (-0.18, 0.18, -0.64, 0.64))
+    if (keep or towers) and window:
+        return dark
+    if keep or towers:
+        edge = 0.92 if int((v + 1) / 0.14) % 2 == 0 else 1.0  # courses of stone
+        c = mix(shade, stone, clamp01((v + 0.8) / 1.2)) if keep else shade
+        return (c[0] * edge, c[1] * edge, c[2] * edge, 1)
+    ground = (u / 1.0) ** 2 + ((v + 0.86) / 0.14) ** 2 <= 1
+    if ground:
+        return (0.20, 0.40, 0.26, 1)
+    return (0, 0, 0, 0)
+
+
+def star_missing(u, v):
+    """A star not earned yet: the gold star's shape, dark with a lighter rim."""
+    if star(u, v)[3] == 0:
+        return (0, 0, 0, 0)
+    inner = star(u * 1.25, v * 1.25 + 0.04)[3] > 0
+    return (0.20, 0.23, 0.30, 1) if inner else (0.46, 0.50, 0.58, 1)
+
+
+PICTURES.append(("menu_keep", 0, 7, menu_keep, (0.5, 0.5), 4))
+PICTURES.append(("star_missing", 0, 11, star_missing, (0.5, 0.5), 2))
+ROWS = 13
+
+
 if __name__ == "__main__":
     main()

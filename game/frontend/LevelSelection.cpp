@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/frontend/LevelStars.h"
 #include "game/frontend/SaveManager.h"
 #include "platform/ui/Ui.h"
 
@@ -35,12 +36,16 @@ void LevelSelection::Describe(engine::TypeBuilder<LevelSelection>& t) {
         .Field("delayAfterLoading", &LevelSelection::delayAfterLoading)
         .Field("unlocked", &LevelSelection::unlocked)
         .Field("locked", &LevelSelection::locked)
+        .Field("starEarned", &LevelSelection::starEarned)
+        .Field("starMissing", &LevelSelection::starMissing)
         .Operation("LoadLevel", &LevelSelection::LoadLevel);
     t.Check([](const LevelSelection& s, engine::CheckReport& report) {
         if (!s.levelSelection) report.Add("LevelSelection.levelSelection", "the entries' parent is not set");
         if (!s.loadingScreen) report.Add("LevelSelection.loadingScreen", "the loading screen is not set");
         if (!s.progressBar) report.Add("LevelSelection.progressBar", "the progress bar is not set");
         if (!s.unlocked || !s.locked) report.Add("LevelSelection.unlocked", "both entry sprites must be set");
+        if (!s.starEarned != !s.starMissing)
+            report.Add("LevelSelection.starEarned", "set both star sprites or neither");
         if (s.delayAfterLoading < 0) report.Add("LevelSelection.delayAfterLoading", "must not be negative");
         if (!s.levelSelection) return;
         const auto& entries = s.levelSelection->GetTransform().Children();
@@ -77,7 +82,20 @@ void LevelSelection::ApplyLevelDataOnGUI() {
             image->SetSprite(unlocked.Get());
             firstChild.SetActive(true);
         }
+        ShowStars(entry, static_cast<std::int32_t>(i) + 1, static_cast<std::int64_t>(i) <= last);
     }
+}
+
+void LevelSelection::ShowStars(engine::SceneObject& entry, std::int32_t level, bool open) const {
+    engine::Transform* stars = entry.GetTransform().Find(kStarsName);
+    if (!stars) return;
+    stars->Owner().SetActive(open && starEarned && starMissing);
+    if (!stars->Owner().ActiveSelf()) return;
+    const int best = LevelStars::Best(level);
+    int n = 0;
+    for (engine::Transform* star : stars->Children())
+        if (auto* image = star->Owner().GetComponent<engine::UiImage>())
+            image->SetSprite(n++ < best ? starEarned.Get() : starMissing.Get());
 }
 
 void LevelSelection::LoadLevel(Level* level) {

@@ -6,6 +6,8 @@
 // Entry i (from 0) of `levelSelection` plays the level numbered i + 1; it is open when i is not
 // greater than the save record's lastUnlockedLevel. An entry carries an image (open or locked
 // sprite), a button bound to LoadLevel with its Level, and a first child shown only when open.
+// An entry may also carry a child "Stars" whose children are star images: an open entry shows
+// the level's best score on them (LevelStars), a locked one hides them.
 #include <string>
 
 #include "game/match/Level.h"
@@ -25,6 +27,8 @@ public:
     static constexpr const char* kMatchScene = "SampleScene";
     /// Progress at which a load with held-back activation is ready.
     static constexpr float kReadyProgress = 0.9f;
+    /// The child of an entry whose children show the level's best stars.
+    static constexpr const char* kStarsName = "Stars";
 
     /// The level being played; set by LoadLevel and the HUD's next-level command, kept across
     /// scene loads. Reads empty before the first LoadLevel, and once the level asset is gone
@@ -37,6 +41,8 @@ public:
     float delayAfterLoading = 0;                      // scaled seconds between ready and the switch
     engine::Ref<engine::Sprite> unlocked;             // an open entry's image
     engine::Ref<engine::Sprite> locked;               // a locked entry's image
+    engine::Ref<engine::Sprite> starEarned;           // a star of the level's best score
+    engine::Ref<engine::Sprite> starMissing;          // a star not earned yet
 
     /// Sets loadedLevel to `level` and loads the match scene behind the loading screen. An empty
     /// level logs a warning and loads nothing; a call while a load runs is ignored (warning).
@@ -54,6 +60,8 @@ private:
     /// Shows each entry as open or locked; an entry without an image, a button or a first child
     /// is skipped with one warning.
     void ApplyLevelDataOnGUI();
+    /// Shows the best stars of the level numbered `level` on the entry's "Stars" (if it has one).
+    void ShowStars(engine::SceneObject& entry, std::int32_t level, bool open) const;
     /// The loading routine: loading screen on, asynchronous load with activation held back, the
     /// bar filled with progress / 0.9, and the switch `delayAfterLoading` seconds after ready.
     engine::Routine LoadSceneAsync(std::string levelName);

@@ -6,6 +6,7 @@
 #include "game/enemies/EnemyStats.h"
 #include "game/frontend/AudioFunctions.h"
 #include "game/frontend/LevelSelection.h"
+#include "game/frontend/LevelStars.h"
 #include "game/frontend/SaveManager.h"
 #include "game/match/GameController.h"
 #include "game/match/MatchGUIController.h"
@@ -98,8 +99,11 @@ void GameLoop::ShowWin() {
                                        camera ? camera->GetTransform().Position() : engine::Vec3::Zero());
     CalculateLevelScore();
     if (MatchGUIController* hud = MatchGUIController::instance.Get()) hud->ToggleVictoryPanel(true);
-    SaveUnlockedLevel();
     const GameController* controller = GameController::instance.Get();
+    // The menu shows each level's best stars; they are kept beside the progress record.
+    if (const Level* level = LevelSelection::loadedLevel.Get(); level && controller)
+        LevelStars::Record(level->level, controller->levelScore);
+    SaveUnlockedLevel();
     engine::sdk::Analytics().ProgressionEvent(engine::ProgressionStatus::Complete, LoadedLevelText(),
                                               controller ? controller->currentHealth : 0);
 }
