@@ -14,6 +14,8 @@
 #include "app/EngineSetup.h"
 #include "app/ExitCodes.h"
 #include "app/MatchSession.h"
+#include "game/match/MatchGUIController.h"
+#include "game/towers/TurretSelectionGUI.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/SdlAudioBackend.h"
 #include "platform/core/Core.h"
@@ -35,6 +37,24 @@ std::string FramePath(const std::string& dir, int frame) {
 
 std::string FramePath(const std::string& dir, const char* moment) {
     return (std::filesystem::path(dir) / (std::string(moment) + ".png")).string();
+}
+
+enum class MatchPanel { Build, TowerOptions };
+struct PanelShot {
+    MatchPanel which;
+    const char* name;
+    bool taken = false;
+};
+
+/// Whether the match's build panel or tower options panel is on the screen.
+bool PanelOpen(MatchPanel which) {
+    const game::MatchGUIController* hud = game::MatchGUIController::instance.Get();
+    if (!hud) return false;
+    const engine::SceneObject* panel =
+        which == MatchPanel::Build
+            ? (hud->turretSelectionPanel ? &hud->turretSelectionPanel->Owner() : nullptr)
+            : hud->towerSelectionOptions.Get();
+    return panel && panel->ActiveInHierarchy();
 }
 
 constexpr int kMaxOffscreenFrames = 60 * 60 * 20;  // a match played to its end stops here at the latest
@@ -190,8 +210,13 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     // A match played to its end is shown at its start, at its busiest (most enemies alive; the
     // picture is taken again whenever that count grows) and after its end.
     constexpr int kStartShotFrame = 150;  // after the match scene was loaded
-    constexpr int kFramesAfterEnd = 120;
+    // Long enough after the end for the 3-second wait and the interstitial that follows it.
+    constexpr int kFramesAfterEnd = 300;
+    constexpr int kEndShotFrame = 60;
+    constexpr int kResultShotFrame = 270;  // the ad step is over: the interstitial, or the usable buttons
     const bool matchShots = untilEnd && !o.screenshotDir.empty();
+    PanelShot panelShots[] = {{MatchPanel::Build, "build-panel"},
+                              {MatchPanel::TowerOptions, "tower-options"}};
     int shotPeak = 0;
     int busiestDrawCalls = 0;
     std::vector<std::string> written;
@@ -251,9 +276,18 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
         }
         if (matchShots && match.Started() && frame == static_cast<int>(match.StartFrame()) + kStartShotFrame)
             shotsOk = shoot(FramePath(o.screenshotDir, "start")) && shotsOk;
-        if (matchShots && match.EndFrame() > 0 &&
-            frame == static_cast<int>(match.EndFrame()) + kFramesAfterEnd / 2)
+        if (matchShots && match.EndFrame() > 0 && frame == static_cast<int>(match.EndFrame()) + kEndShotFrame)
             shotsOk = shoot(FramePath(o.screenshotDir, "end")) && shotsOk;
+        if (matchShots && match.EndFrame() > 0 &&
+            frame == static_cast<int>(match.EndFrame()) + kResultShotFrame)
+            shotsOk = shoot(FramePath(o.screenshotDir, "result")) && shotsOk;
+        // The first time the scripted player has each panel open.
+        if (matchShots)
+            for (PanelShot& panel : panelShots)
+                if (!panel.taken && PanelOpen(panel.which)) {
+                    panel.taken = true;
+                    shotsOk = shoot(FramePath(o.screenshotDir, panel.name)) && shotsOk;
+                }
         if (frame == o.frames && !o.screenshot.empty()) shotsOk = shoot(o.screenshot) && shotsOk;
         if (std::find(shotFrames.begin(), shotFrames.end(), frame) != shotFrames.end())
             shotsOk = shoot(FramePath(o.screenshotDir, frame)) && shotsOk;
