@@ -33,7 +33,7 @@ shot() {  # shot NAME ARGS...: frame 120 of a 1280x720 run
 # The menu, and the level selection as a player finds it after winning level 1: its stars
 # shown, level 2 open.
 shot menu --menu
-"$bin" --headless --level 1 --data-dir "$work/player" >/dev/null
+"$bin" --headless --level 1 --data-dir "$work/player" >/dev/null 2>&1
 shot level-selection --level-selection --data-dir "$work/player"
 for size in 720x1280 2340x1080 800x600; do
   run --size "$size" --frames 120 --level-selection --data-dir "$work/player" \
