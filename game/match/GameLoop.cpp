@@ -99,11 +99,8 @@ void GameLoop::ShowWin() {
                                        camera ? camera->GetTransform().Position() : engine::Vec3::Zero());
     CalculateLevelScore();
     if (MatchGUIController* hud = MatchGUIController::instance.Get()) hud->ToggleVictoryPanel(true);
-    const GameController* controller = GameController::instance.Get();
-    // The menu shows each level's best stars; they are kept beside the progress record.
-    if (const Level* level = LevelSelection::loadedLevel.Get(); level && controller)
-        LevelStars::Record(level->level, controller->levelScore);
     SaveUnlockedLevel();
+    const GameController* controller = GameController::instance.Get();
     engine::sdk::Analytics().ProgressionEvent(engine::ProgressionStatus::Complete, LoadedLevelText(),
                                               controller ? controller->currentHealth : 0);
 }
@@ -116,6 +113,10 @@ void GameLoop::SaveUnlockedLevel() {
                              "; the won level is not saved");
         return;
     }
+    // The menu shows each level's best stars; they are kept beside the progress record, replays
+    // included.
+    if (const GameController* controller = GameController::instance.Get())
+        LevelStars::Record(level->level, controller->levelScore);
     // A replayed level leaves the record as it is.
     if (save->saveData.lastUnlockedLevel >= level->level) return;
     save->saveData.lastUnlockedLevel = level->level;

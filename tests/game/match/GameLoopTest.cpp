@@ -3,7 +3,9 @@
 #include "HudWidgets.h"
 #include "MatchScene.h"
 #include "game/ads/AdsManager.h"
+#include "game/frontend/LevelStars.h"
 #include "platform/render/Camera.h"
+#include "platform/store/Store.h"
 #include "toolkit/SequenceBuilder.h"
 
 using namespace match_test;
@@ -146,6 +148,29 @@ TEST(GameLoop, AReplayedLevelNeitherChangesNorSavesTheRecord) {
     EXPECT_EQ(r.ui->save->saveData.lastUnlockedLevel, 5);
     EXPECT_EQ(r.ui->saves, 0);
     EXPECT_EQ(r.m.analytics->Calls().back(), "ProgressionEvent(complete, 4, 20)");
+}
+
+TEST(GameLoop, AWinKeepsTheLevelsBestStarsReplaysIncludedAndAMatchWithoutASaveKeepsNone) {
+    engine::Store::CloseDefault();
+    engine::Store::UseInMemoryDefault();  // the stars of this test only
+    struct Case {
+        int damage, best;
+    };
+    for (const Case c : {Case{3, 2}, Case{0, 3}, Case{15, 3}}) {
+        ResultMatch r;
+        r.ui->AddSaveManager(r.m, 4);
+        r.Win(c.damage);
+        EXPECT_EQ(game::LevelStars::Best(4), c.best) << 20 - c.damage << " of 20";
+    }
+    engine::Store::CloseDefault();
+    engine::Store::UseInMemoryDefault();
+    {
+        ResultMatch r;
+        game::SaveManager::instance = nullptr;
+        r.Win(0);
+        EXPECT_FALSE(engine::Store::Default().HasKey(game::LevelStars::kStoreKey));
+    }
+    engine::Store::CloseDefault();
 }
 
 TEST(GameLoop, AWinWithNoSaveManagerSkipsTheSaveWithOneWarning) {
