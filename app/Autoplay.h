@@ -1,0 +1,31 @@
+#pragma once
+// `tollkeep autoplay`: the bot plays levels headless, one match per level and seed, each from
+// the start-up scene through the menu (every level open, as --unlock-all) on a fresh engine and,
+// unless a data folder is named, a fresh store in memory. It prints one line per match and a
+// summary per level; it can record the run for `tollkeep --replay` and write a balance report.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "app/HeadlessRunner.h"
+#include "game/autoplay/AutoPlayer.h"
+
+namespace app {
+
+struct AutoplayOptions {
+    int level = 1;
+    bool allLevels = false;  // every shipped level, from 1
+    std::uint64_t firstSeed = 1, lastSeed = 1;
+    game::AutoPlayer::Strategy strategy = game::AutoPlayer::Strategy::Greedy;
+    std::string recordFile;  // --record: the replay file to write
+    std::string reportDir;   // --report: the folder of balance.csv and balance.png
+    int frameCap = HeadlessOptions::kMaxFrames;
+};
+
+/// Plays the run; returns the exit code (ExitCodes.h).
+int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err);
+
+/// Plays a recorded run back headless and prints what the recording run printed.
+int RunReplay(const std::string& file, std::ostream& out, std::ostream& err);
+
+}  // namespace app
