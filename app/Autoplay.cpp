@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 #include "app/AutoplayMatch.h"
@@ -11,9 +13,34 @@
 #include "app/ReplayFile.h"
 #include "game/match/Level.h"
 #include "platform/assets/Assets.h"
+#include "platform/core/Core.h"
 
 namespace app {
 namespace {
+
+/// The engine's log during one match: its information and warnings stay out of the run's
+/// printout, its errors are passed on with the match they belong to.
+class QuietLog {
+public:
+    QuietLog(std::ostream& err, std::string where) : m_err(err), m_where(std::move(where)) {
+        m_capture.SetEcho(false);
+    }
+    ~QuietLog() {
+        for (const engine::LogCapture::Line& line : m_capture.Lines())
+            if (line.level == engine::LogLevel::Error) m_err << m_where << ": error: " << line.text << "\n";
+    }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+
+private:
+    engine::LogCapture m_capture;
+    std::ostream& m_err;
+    std::string m_where;
+};
+
+std::string Where(const char* run, int level, std::uint64_t seed) {
+    return std::string(run) + ": level " + std::to_string(level) + ", seed " + std::to_string(seed);
+}
 
 /// Prints each match's line as it ends and each level's summary after its last seed.
 class RunPrinter {
@@ -35,6 +62,38 @@ private:
     std::string m_strategy;
     std::vector<MatchResult> m_level;
 };
+
+/// The match driver inside a window run, copying its result out before the run ends.
+class ReportingDriver final : public RunDriver {
+public:
+    ReportingDriver(engine::Engine& engine, const MatchSetup& setup, MatchResult& out)
+        : m_driver(engine, setup), m_out(out) {}
+    void BeforeFrame() override { m_driver.BeforeFrame(); }
+    void AfterFrame() override {
+        m_driver.AfterFrame();
+        m_out = m_driver.Result();
+    }
+    bool Done() const override { return m_driver.Done(); }
+
+private:
+    MatchDriver m_driver;
+    MatchResult& m_out;
+};
+
+/// Plays one recorded match through the window runner; its own printout is not the replay's.
+bool PlayInWindow(const ReplayOptions& options, const MatchSetup& setup, MatchResult& result, int& code,
+                  std::ostream& err) {
+    PrepareStore(setup);
+    WindowRunOptions window = options.window;
+    window.seed = setup.seed;
+    window.path = MenuPath{0, false, true};
+    window.driver = [&setup, &result](engine::Engine& engine) {
+        return std::make_unique<ReportingDriver>(engine, setup, result);
+    };
+    std::ostringstream ignored;
+    code = RunWindowed(window, ignored, err);
+    return code == kExitOk;
+}
 
 int ShippedLevelCount() { return static_cast<int>(game::LevelDataFiles(engine::DefaultAssetRoot()).size()); }
 
@@ -59,8 +118,14 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
             ReplayMatch recorded;
             std::string error;
             int code = kExitOk;
-            if (!PlayMatch(setup, result, recorded, error, code)) {
-                err << "tollkeep autoplay: level " << level << ", seed " << seed << ": " << error << "\n";
+            const std::string where = Where("tollkeep autoplay", level, seed);
+            bool played = false;
+            {
+                QuietLog log(err, where);
+                played = PlayMatch(setup, result, recorded, error, code);
+            }
+            if (!played) {
+                err << where << ": " << error << "\n";
                 return code;
             }
             printer.Match(result);
@@ -82,7 +147,8 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     return kExitOk;
 }
 
-int RunReplay(const std::string& file, std::ostream& out, std::ostream& err) {
+int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string& file = options.file;
     Replay replay;
     std::string error;
     if (!ReadReplayFile(file, replay, error)) {
@@ -101,9 +167,15 @@ int RunReplay(const std::string& file, std::ostream& out, std::ostream& err) {
         MatchResult result;
         ReplayMatch ignored;
         int code = kExitOk;
-        if (!PlayMatch(setup, result, ignored, error, code)) {
-            err << "tollkeep --replay: level " << match.level << ", seed " << match.seed << ": " << error
-                << "\n";
+        const std::string where = Where("tollkeep --replay", match.level, match.seed);
+        bool played = false;
+        {
+            QuietLog log(err, where);
+            played = options.headless ? PlayMatch(setup, result, ignored, error, code)
+                                      : PlayInWindow(options, setup, result, code, err);
+        }
+        if (!played) {
+            if (options.headless) err << where << ": " << error << "\n";
             return code;
         }
         if (result.level != match.level)

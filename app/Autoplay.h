@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/HeadlessRunner.h"
+#include "app/WindowRunner.h"
 #include "game/autoplay/AutoPlayer.h"
 
 namespace app {
@@ -25,7 +26,14 @@ struct AutoplayOptions {
 /// Plays the run; returns the exit code (ExitCodes.h).
 int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err);
 
-/// Plays a recorded run back headless and prints what the recording run printed.
-int RunReplay(const std::string& file, std::ostream& out, std::ostream& err);
+/// Where a replay plays: headless, or drawn offscreen or in a window (the window runner's).
+struct ReplayOptions {
+    std::string file;
+    bool headless = true;
+    WindowRunOptions window;  // without headless: offscreen, gles; the rest is the replay's
+};
+
+/// Plays a recorded run back and prints what the recording run printed.
+int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -6,7 +6,6 @@
 #include "app/EngineSetup.h"
 #include "app/ExitCodes.h"
 #include "app/MenuPilot.h"
-#include "game/autoplay/InputTape.h"
 #include "game/frontend/SaveManager.h"
 #include "platform/core/Core.h"
 #include "platform/input/Input.h"
@@ -15,10 +14,44 @@
 #include "platform/store/Store.h"
 
 namespace app {
-namespace {
 
-/// The store the match starts from: the recorded record for a replay; otherwise a fresh one in
-/// memory, unless a data folder was named. Returns the save record it holds.
+MatchDriver::MatchDriver(engine::Engine& engine, const MatchSetup& setup)
+    : m_engine(engine),
+      m_setup(setup),
+      m_tally(engine),
+      m_tape(engine::Input::Of(engine).Scripted()),
+      m_bot(engine, setup.replay ? game::AutoPlayer::Strategy::Idle : setup.strategy,
+            [this](engine::Vec2 at, bool down) {
+                m_tape.Write(down ? game::PointerEvent::Kind::Press : game::PointerEvent::Kind::Release, at);
+            }) {}
+
+void MatchDriver::BeforeFrame() {
+    const std::uint64_t frame = m_engine.GetTime().FrameCount();
+    m_tape.SetFrame(frame);
+    if (!m_setup.replay) return m_bot.BeforeFrame();
+    const std::vector<game::PointerEvent>& events = m_setup.replay->events;
+    for (; m_next < events.size() && events[m_next].frame == frame; ++m_next) m_tape.Play(events[m_next]);
+}
+
+void MatchDriver::AfterFrame() {
+    // Presses made between frames (the menu pilot's) go into the next one.
+    m_tape.SetFrame(m_engine.GetTime().FrameCount());
+    m_tally.AfterFrame();
+}
+
+bool MatchDriver::Done() const {
+    const std::uint64_t limit =
+        m_setup.replay ? m_setup.replay->frames : static_cast<std::uint64_t>(m_setup.frameCap);
+    return m_tally.Ended() || m_engine.GetTime().FrameCount() >= limit;
+}
+
+MatchResult MatchDriver::Result() const {
+    MatchResult result = m_tally.Result();
+    result.seed = m_setup.seed;
+    if (!result.started) result.level = m_setup.level;
+    return result;
+}
+
 std::string PrepareStore(const MatchSetup& setup) {
     const char* named = std::getenv(Identity().Env("DATA_DIR").c_str());
     if (setup.replay || !(named && *named)) engine::Store::UseInMemoryDefault();
@@ -27,8 +60,6 @@ std::string PrepareStore(const MatchSetup& setup) {
         store.SetString(game::SaveManager::kSaveKey, setup.replay->save);
     return store.GetString(game::SaveManager::kSaveKey);
 }
-
-}  // namespace
 
 bool PlayMatch(const MatchSetup& setup, MatchResult& result, ReplayMatch& recorded, std::string& error,
                int& code) {
@@ -43,48 +74,30 @@ bool PlayMatch(const MatchSetup& setup, MatchResult& result, ReplayMatch& record
     engine::Engine engine(config);
     WireTapHook(engine);
 
-    MatchTally tally(engine);
-    game::InputTape tape(engine::Input::Of(engine).Scripted());
+    MatchDriver driver(engine, setup);
     // A replay presses the menu's buttons from its recording; the pilot then only opens every
     // level as the recording run did, and waits in the menu.
     MenuPath path{setup.replay ? 0 : setup.level, false, true};
     MenuPilot pilot(engine, path,
-                    [&tape](engine::Vec2 at) { tape.Write(game::PointerEvent::Kind::Click, at); });
-    game::AutoPlayer bot(engine, setup.strategy, [&tape](engine::Vec2 at, bool down) {
-        tape.Write(down ? game::PointerEvent::Kind::Press : game::PointerEvent::Kind::Release, at);
-    });
+                    [&driver](engine::Vec2 at) { driver.Tape().Write(game::PointerEvent::Kind::Click, at); });
     if (!pilot.Start(error)) {
         code = kExitCannotStart;
         return false;
     }
-    const std::vector<game::PointerEvent>* replay = setup.replay ? &setup.replay->events : nullptr;
-    std::size_t next = 0;
-    const std::uint64_t limit =
-        setup.replay ? setup.replay->frames : static_cast<std::uint64_t>(setup.frameCap);
-    while (engine.GetTime().FrameCount() < limit && !tally.Ended()) {
-        const std::uint64_t frame = engine.GetTime().FrameCount();
-        tape.SetFrame(frame);
-        if (replay) {
-            for (; next < replay->size() && (*replay)[next].frame == frame; ++next)
-                tape.Play((*replay)[next]);
-        } else {
-            bot.BeforeFrame();
-        }
+    while (!driver.Done()) {
+        driver.BeforeFrame();
         engine.RunFrame();
-        tape.SetFrame(engine.GetTime().FrameCount());
+        driver.AfterFrame();
         pilot.AfterFrame();
-        tally.AfterFrame();
         if (pilot.ExitCode() != kExitOk) {
             error = pilot.Message();
             code = pilot.ExitCode();
             return false;
         }
     }
-    result = tally.Result();
-    result.seed = setup.seed;
-    if (!result.started) result.level = setup.level;
+    result = driver.Result();
     recorded.frames = engine.GetTime().FrameCount();
-    recorded.events = tape.Events();
+    recorded.events = driver.Tape().Events();
     return true;
 }
 

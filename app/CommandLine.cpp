@@ -163,7 +163,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& c, std::st
                 error = "--replay: needs a file";
                 return false;
             }
-            c.replayFile = std::string(value);
+            c.replay.file = std::string(value);
         } else if (arg == "--size") {
             if (!ReadSize(value, w.width, w.height, error)) return false;
             windowOnly = true;
@@ -177,12 +177,20 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& c, std::st
     }
     if (!framesGiven) w.frames = -1;
     if (!CheckTogether(c, framesGiven, windowOnly, error)) return false;
-    if (!c.replayFile.empty()) {
-        // A replay plays its recorded matches headless, with nothing else asked of it.
-        if (windowOnly || framesGiven || w.path.level > 0 || w.stayInMenu) {
-            error = "--replay: plays the recorded run headless and takes no other option but --data-dir";
+    if (!c.replay.file.empty()) {
+        // A replay plays what it recorded: the levels, seeds, frames and presses are its own.
+        // Its presses are screen points of the size it was recorded at (the default).
+        const WindowRunOptions defaults;
+        if (framesGiven || w.path.level > 0 || w.path.unlockAll || w.stayInMenu || w.stats || w.fullscreen ||
+            !w.screenshot.empty() || !w.screenshotDir.empty() || w.width != defaults.width ||
+            w.height != defaults.height || !c.dataDir.empty()) {
+            error =
+                "--replay: plays the recorded run as it was; it goes only with --headless, --offscreen "
+                "and --gles";
             return false;
         }
+        c.replay.headless = c.mode == CommandLine::Mode::Headless;
+        c.replay.window = w;
         c.mode = CommandLine::Mode::Replay;
         return true;
     }
@@ -203,7 +211,7 @@ void PrintUsage(std::ostream& out) {
            "                [--data-dir DIR]\n"
            "       tollkeep autoplay (--level N | --all-levels) [--seeds A..B] [--strategy NAME]\n"
            "                [--record FILE] [--report DIR] [--data-dir DIR]\n"
-           "       tollkeep --replay FILE\n"
+           "       tollkeep --replay FILE [--headless | --offscreen]\n"
            "       tollkeep check [DIR]   check every data file under DIR (default: the assets folder)\n"
            "The game starts as a player starts it: the start-up scene, then the menu. A window waits\n"
            "there for the player; headless and offscreen runs press the entry of the level asked for.\n"
@@ -231,7 +239,8 @@ void PrintUsage(std::ostream& out) {
            "  --strategy NAME     greedy (builds and upgrades as the coins allow; default) or idle\n"
            "  --record FILE       write the run's seeds, starting save and every press, for --replay\n"
            "  --report DIR        write DIR/balance.csv (health and coins per wave) and DIR/balance.png\n"
-           "  --replay FILE       play a recorded autoplay run back headless; prints what it printed\n"
+           "  --replay FILE       play a recorded autoplay run back (in a window, offscreen, or with\n"
+           "                      --headless); prints what the recording run printed\n"
            "exit codes:\n"
            "  0  the run ended as asked: the match ended (won or lost) or --frames ran out\n"
            "  1  the game could not start (data that does not load, no window or renderer)\n"

@@ -18,7 +18,7 @@ struct CommandLine {
     std::string checkDir;  // "check [DIR]": empty for the assets folder
     std::string dataDir;   // --data-dir: the folder of the save and the other player data
     AutoplayOptions autoplay;
-    std::string replayFile;  // --replay FILE
+    ReplayOptions replay;  // --replay FILE
 };
 
 /// Reads the arguments (argv[0] is skipped). False, with a message that names the option and

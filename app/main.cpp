@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
             break;
         case app::CommandLine::Mode::Replay:
             app::ChooseStore(false);
-            result = app::RunReplay(command.replayFile, std::cout, std::cerr);
+            result = app::RunReplay(command.replay, std::cout, std::cerr);
             break;
         case app::CommandLine::Mode::Headless:
             app::ChooseStore(false);

@@ -37,7 +37,9 @@ Printout Autoplay(const app::AutoplayOptions& options) {
 Printout Replay(const std::string& file) {
     std::ostringstream out, err;
     Printout p;
-    p.code = app::RunReplay(file, out, err);
+    app::ReplayOptions options;
+    options.file = file;
+    p.code = app::RunReplay(options, out, err);
     p.out = out.str();
     p.err = err.str();
     return p;
@@ -243,7 +245,11 @@ TEST(AutoplayCommandLine, AReplayTakesItsFileAndNothingElse) {
     std::string error;
     ASSERT_TRUE(app::ParseCommandLine(3, ok, c, error)) << error;
     EXPECT_EQ(c.mode, app::CommandLine::Mode::Replay);
-    EXPECT_EQ(c.replayFile, "run.json");
+    EXPECT_EQ(c.replay.file, "run.json");
+    EXPECT_FALSE(c.replay.headless) << "a window, or offscreen without a display";
+    const char* headless[] = {"tollkeep", "--headless", "--replay", "run.json"};
+    ASSERT_TRUE(app::ParseCommandLine(4, headless, c, error)) << error;
+    EXPECT_TRUE(c.replay.headless);
     const char* withLevel[] = {"tollkeep", "--replay", "run.json", "--level", "2"};
     EXPECT_FALSE(app::ParseCommandLine(5, withLevel, c, error));
     EXPECT_NE(error.find("--replay"), std::string::npos);
