@@ -94,7 +94,7 @@ bool AutoPlayer::LookAtMap() {
     for (const PathTile* tile : tiles)
         farthest = std::max(farthest, FlatDistance(tile->GetTransform().Position(), keepAt));
     for (SceneObject* o : slots) {
-        Slot slot{o->GetName(), o->GetTransform().Position()};
+        Slot slot{o->GetName(), {}, o->GetTransform().Position()};
         float score = 0;
         for (const PathTile* tile : tiles) {
             const Vec3 at = tile->GetTransform().Position();
@@ -131,8 +131,18 @@ bool AutoPlayer::NextAction(Action& out) const {
     return true;
 }
 
+std::string AutoPlayer::PriceKey(const Action& action) const {
+    if (action.build) return action.tower;
+    const Slot& slot = m_slots[action.slot];
+    return slot.tower + " " + std::to_string(slot.level);
+}
+
 void AutoPlayer::Choose() {
     if (!NextAction(m_action)) return;
+    // A price seen before is waited for without opening the panel; an unknown one is looked up.
+    const auto known = m_prices.find(PriceKey(m_action));
+    const std::optional<int> coins = CoinsOnScreen();
+    if (known != m_prices.end() && (!coins || *coins < known->second)) return;
     const Slot& slot = m_slots[m_action.slot];
     Vec3 target = slot.position + Vec3{0, kSlotTop, 0};
     if (!m_action.build) {
@@ -164,7 +174,8 @@ void AutoPlayer::WaitPanel() {
         }
         return;
     }
-    // The panel stays open while the coins come in; the entry is pressed once they pay for it.
+    // The first time a price shows, the panel stays open while the coins come in.
+    m_prices[PriceKey(m_action)] = price;
     const std::optional<int> coins = CoinsOnScreen();
     if (!coins || *coins < price) return;
     const auto box = engine::UiSystem::Of(m_engine).ScreenRect(*button);
@@ -182,6 +193,7 @@ void AutoPlayer::Confirm() {
     if (coins && *coins < m_coinsBefore) {
         Slot& slot = m_slots[m_action.slot];
         ++slot.level;
+        if (m_action.build) slot.tower = m_action.tower;
         m_journal.push_back((m_action.build ? "built " + m_action.tower + " on " : "upgraded the tower on ") +
                             slot.name + ", coins left " + std::to_string(*coins));
         if (m_action.build) ++m_builds;

@@ -9,6 +9,7 @@
 // "idle" presses nothing.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,7 @@ private:
     enum class Phase { Choose, ReleaseWorld, WaitPanel, PressButton, ReleaseButton, Confirm };
     struct Slot {
         std::string name;
+        std::string tower;  // the kind the bot built there
         engine::Vec3 position;
         int roadInReach = 0;  // path tiles within a tower's reach
         int level = 0;        // of the tower the bot built there; 0: empty
@@ -57,6 +59,8 @@ private:
 
     bool LookAtMap();
     bool NextAction(Action& out) const;
+    /// What the action's price is remembered under: the kind, and for an upgrade its level.
+    std::string PriceKey(const Action& action) const;
     void Choose();
     void WaitPanel();
     void Confirm();
@@ -73,6 +77,7 @@ private:
     Pointer m_pointer;
     std::vector<Slot> m_slots;
     std::vector<std::string> m_journal;
+    std::map<std::string, int> m_prices;  // as the panels printed them
     bool m_looked = false;
     Phase m_phase = Phase::Choose;
     Action m_action;
