@@ -59,23 +59,22 @@ void MatchTally::AfterFrame() {
     if (!m_result.started || m_result.ended) return;
     // A tower appearing on an empty slot was built, one replacing another was an upgrade, and
     // a slot going empty was a sale.
-    const auto slots = m_engine.GetWorld().FindAll<game::TurretSlot>();
-    if (m_slots.size() != slots.size()) {
-        m_slots.clear();
-        for (const game::TurretSlot* slot : slots) m_slots.push_back({slot, nullptr});
-    }
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        const void* tower = slots[i]->isEmpty ? nullptr : slots[i]->slotTurret.Get();
-        const void* before = m_slots[i].tower;
-        if (tower != before) {
-            if (!before)
+    // The map's slots are there from its load to the end of the match: looked up once.
+    if (m_slots.empty())
+        for (game::TurretSlot* slot : m_engine.GetWorld().FindAll<game::TurretSlot>())
+            m_slots.push_back({engine::Ref<game::TurretSlot>(slot), nullptr});
+    for (SlotState& state : m_slots) {
+        const game::TurretSlot* slot = state.slot.Get();
+        const void* tower = !slot || slot->isEmpty ? nullptr : slot->slotTurret.Get();
+        if (tower != state.tower) {
+            if (!state.tower)
                 ++m_result.built;
             else if (!tower)
                 ++m_result.sales;
             else
                 ++m_result.upgrades;
         }
-        m_slots[i] = {slots[i], tower};
+        state.tower = tower;
     }
     const game::GameController* controller = game::GameController::instance.Get();
     m_result.frames = m_engine.GetTime().FrameCount();

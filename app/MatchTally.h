@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class Engine;
-}
+#include "game/towers/TurretSlot.h"
+#include "platform/core/Core.h"
 
 namespace app {
 
@@ -56,7 +55,7 @@ private:
     int Coins() const;
 
     struct SlotState {
-        const void* slot;
+        engine::Ref<game::TurretSlot> slot;
         const void* tower;  // the tower standing on it, null when empty
     };
     engine::Engine& m_engine;
