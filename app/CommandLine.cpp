@@ -2,35 +2,16 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <filesystem>
 #include <limits>
 #include <ostream>
 #include <string_view>
 #include <system_error>
 
+#include "app/NumberOption.h"
+
 namespace app {
 namespace {
-
-/// A whole decimal number in [min, max]; the message names the option and the problem.
-template <class T>
-bool ReadNumber(std::string_view option, std::string_view text, T min, T max, T& out, std::string& error) {
-    T value{};
-    const char* first = text.data();
-    const char* last = first + text.size();
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (text.empty() || text.front() == '+' || ec == std::errc::invalid_argument || end != last) {
-        error = std::string(option) + ": expected a whole number, got '" + std::string(text) + "'";
-        return false;
-    }
-    if (ec == std::errc::result_out_of_range || value < min || value > max) {
-        error = std::string(option) + ": '" + std::string(text) + "' is out of range (" +
-                std::to_string(min) + " to " + std::to_string(max) + ")";
-        return false;
-    }
-    out = value;
-    return true;
-}
 
 bool ReadSize(std::string_view text, int& w, int& h, std::string& error) {
     const std::string expected = "--size: expected WxH with sides of " + std::to_string(kMinWindowSide) +
@@ -123,13 +104,18 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& c, std::st
         if (argc == 3) c.checkDir = argv[2];
         return true;
     }
+    if (argc > 1 && std::string_view(argv[1]) == "autoplay") {
+        c.mode = CommandLine::Mode::Autoplay;
+        return ParseAutoplay(argc, argv, c.autoplay, c.dataDir, error);
+    }
     bool framesGiven = false;
     bool windowOnly = false;  // an option that means nothing without a window
     WindowRunOptions& w = c.window;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool takesValue = arg == "--seed" || arg == "--frames" || arg == "--level" || arg == "--size" ||
-                                arg == "--screenshot" || arg == "--screenshots" || arg == "--data-dir";
+                                arg == "--screenshot" || arg == "--screenshots" || arg == "--data-dir" ||
+                                arg == "--replay";
         if (takesValue && i + 1 >= argc) {
             error = std::string(arg) + ": needs a value";
             return false;
@@ -172,6 +158,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& c, std::st
                 return false;
             }
             c.dataDir = std::string(value);
+        } else if (arg == "--replay") {
+            if (value.empty()) {
+                error = "--replay: needs a file";
+                return false;
+            }
+            c.replay.file = std::string(value);
         } else if (arg == "--size") {
             if (!ReadSize(value, w.width, w.height, error)) return false;
             windowOnly = true;
@@ -185,6 +177,23 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& c, std::st
     }
     if (!framesGiven) w.frames = -1;
     if (!CheckTogether(c, framesGiven, windowOnly, error)) return false;
+    if (!c.replay.file.empty()) {
+        // A replay plays what it recorded: the levels, seeds, frames and presses are its own.
+        // Its presses are screen points of the size it was recorded at (the default).
+        const WindowRunOptions defaults;
+        if (framesGiven || w.path.level > 0 || w.path.unlockAll || w.stayInMenu || w.stats || w.fullscreen ||
+            !w.screenshot.empty() || !w.screenshotDir.empty() || w.width != defaults.width ||
+            w.height != defaults.height || !c.dataDir.empty()) {
+            error =
+                "--replay: plays the recorded run as it was; it goes only with --headless, --offscreen "
+                "and --gles";
+            return false;
+        }
+        c.replay.headless = c.mode == CommandLine::Mode::Headless;
+        c.replay.window = w;
+        c.mode = CommandLine::Mode::Replay;
+        return true;
+    }
     HeadlessOptions& h = c.headless;
     h.seed = w.seed;
     h.frames = w.frames;
@@ -200,6 +209,9 @@ void PrintUsage(std::ostream& out) {
            "                [--size WxH] [--fullscreen] [--gles] [--data-dir DIR]\n"
            "       tollkeep --headless [--level N] [--unlock-all] [--seed S] [--frames N] [--stats]\n"
            "                [--data-dir DIR]\n"
+           "       tollkeep autoplay (--level N | --all-levels) [--seeds A..B] [--strategy NAME]\n"
+           "                [--record FILE] [--report DIR] [--data-dir DIR]\n"
+           "       tollkeep --replay FILE [--headless | --offscreen]\n"
            "       tollkeep check [DIR]   check every data file under DIR (default: the assets folder)\n"
            "The game starts as a player starts it: the start-up scene, then the menu. A window waits\n"
            "there for the player; headless and offscreen runs press the entry of the level asked for.\n"
@@ -221,12 +233,22 @@ void PrintUsage(std::ostream& out) {
            "  --data-dir DIR      keep the save and the other player data in DIR (headless and offscreen\n"
            "                      runs otherwise keep them in memory; the game in a window uses the\n"
            "                      player's data folder)\n"
+           "autoplay: a bot plays each level once per seed, headless, through the screen's buttons\n"
+           "  --level N           the level to play (default 1); --all-levels: every shipped level\n"
+           "  --seeds A..B        one match per seed from A to B (default 1..1; --seeds S: one seed)\n"
+           "  --strategy NAME     greedy (builds and upgrades as the coins allow; default) or idle\n"
+           "  --record FILE       write the run's seeds, starting save and every press, for --replay\n"
+           "  --report DIR        write DIR/balance.csv (health and coins per wave) and DIR/balance.png\n"
+           "  --replay FILE       play a recorded autoplay run back (in a window, offscreen, or with\n"
+           "                      --headless); prints what the recording run printed\n"
            "exit codes:\n"
            "  0  the run ended as asked: the match ended (won or lost) or --frames ran out\n"
            "  1  the game could not start (data that does not load, no window or renderer)\n"
            "  2  a bad command line\n"
            "  3  the level asked for is locked\n"
-           "  4  the match did not end within the frame cap and no --frames was asked\n";
+           "  4  the match did not end within the frame cap and no --frames was asked\n"
+           "  5  the replay file cannot be read or is not a well-formed replay\n"
+           "  6  the replay was recorded on other game content\n";
 }
 
 }  // namespace app

@@ -4,23 +4,30 @@
 #include <iosfwd>
 #include <string>
 
+#include "app/Autoplay.h"
 #include "app/HeadlessRunner.h"
 #include "app/WindowRunner.h"
 
 namespace app {
 
 struct CommandLine {
-    enum class Mode { Window, Headless, Check, Help };
+    enum class Mode { Window, Headless, Check, Help, Autoplay, Replay };
     Mode mode = Mode::Window;
     HeadlessOptions headless;
     WindowRunOptions window;
     std::string checkDir;  // "check [DIR]": empty for the assets folder
     std::string dataDir;   // --data-dir: the folder of the save and the other player data
+    AutoplayOptions autoplay;
+    ReplayOptions replay;  // --replay FILE
 };
 
 /// Reads the arguments (argv[0] is skipped). False, with a message that names the option and
 /// what is wrong with it, when the command line is bad.
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);
+
+/// Reads "autoplay …" (argv[1] is "autoplay"); the data folder goes to `dataDir`.
+bool ParseAutoplay(int argc, const char* const* argv, AutoplayOptions& out, std::string& dataDir,
+                   std::string& error);
 
 /// The usage text, with the options and the exit codes.
 void PrintUsage(std::ostream& out);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <ostream>
 
-#include "game/autoplay/FirstLevelPlan.h"
 #include "game/enemies/EnemyStats.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/match/GameController.h"
@@ -11,6 +10,8 @@
 #include "game/match/ShopManager.h"
 #include "game/match/SpawnManager.h"
 #include "platform/core/Core.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
 
 namespace app {
 using namespace engine;
@@ -57,9 +58,13 @@ void MatchSession::Attach() {
     Note("scene loaded: " + std::string(game::LevelSelection::kMatchScene) + ", level " +
          (level ? std::to_string(level->level) : std::string("none")));
     if (m_playScripted) {
-        m_player = std::make_unique<game::ScriptedPlayer>(m_engine);
+        engine::ScriptedInput& input = engine::Input::Of(m_engine).Scripted();
+        m_player = std::make_unique<game::AutoPlayer>(m_engine, game::AutoPlayer::Strategy::Greedy,
+                                                      [&input](Vec2 at, bool down) {
+                                                          input.SetMousePosition(at);
+                                                          down ? input.PressMouse() : input.ReleaseMouse();
+                                                      });
         m_playerLines = 0;
-        game::PlanFirstLevel(*m_player);
     }
 
     // No start hook has run yet, so these listeners come before every enemy's.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/autoplay/ScriptedPlayer.h"
+#include "game/autoplay/AutoPlayer.h"
 
 namespace engine {
 class Engine;
@@ -32,9 +32,9 @@ public:
     /// Frame counter of the frame that loaded the match scene (0 before).
     std::uint64_t StartFrame() const { return m_startFrame; }
 
-    /// Every match this session follows from now on is played by the scripted player with the
-    /// first level's build order (runs without a person: headless and offscreen); a fresh player
-    /// starts whenever the match scene is loaded. Its presses go to the scripted input.
+    /// Every match this session follows from now on is played by the greedy autoplayer (runs
+    /// without a person: headless and offscreen); a fresh player starts whenever the match scene
+    /// is loaded. Its presses go to the scripted input.
     void PlayScripted() { m_playScripted = true; }
     /// Call before every frame: the scripted player's input for it (none before the match).
     void BeforeFrame();
@@ -62,7 +62,7 @@ private:
     void Note(const std::string& what);
 
     engine::Engine& m_engine;
-    std::unique_ptr<game::ScriptedPlayer> m_player;
+    std::unique_ptr<game::AutoPlayer> m_player;
     std::size_t m_playerLines = 0;  // journal lines of the player already noted
     std::vector<std::string> m_journal;
     std::uint64_t m_coinsHandler = 0;

@@ -124,7 +124,7 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     MenuPath path = o.path;
     if (o.stayInMenu)
         path.level = 0;
-    else if (path.level == 0 && o.offscreen)
+    else if (path.level == 0 && o.offscreen && !o.driver)
         path.level = 1;
     if (!o.screenshotDir.empty()) {
         std::error_code ec;
@@ -160,14 +160,15 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     EngineConfig config;
     config.headless = false;
     config.seed = o.seed;
-    config.fixedFrameTime = o.offscreen ? 1.0f / 60.0f : 0.0f;  // offscreen frames repeat exactly
+    const bool scripted = o.offscreen || o.driver;           // nobody at the window's input
+    config.fixedFrameTime = scripted ? 1.0f / 60.0f : 0.0f;  // such frames repeat exactly
     config.identity = Identity();
     Engine engine(config);
     WireTapHook(engine);
 
     // Offscreen nobody is at the window: the scripted player's input stands in for the device's.
     SdlInput* input = nullptr;
-    if (o.offscreen) {
+    if (scripted) {
         Input::Of(engine).Scripted().SetScreenSize(window->Width(), window->Height());
     } else {
         auto sdlInput = std::make_unique<SdlInput>();
@@ -189,11 +190,12 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     int sceneChanges = 0;
     engine.GetScenes().sceneLoaded.Add([&](const std::string&) { ++sceneChanges; });
     MatchSession match(engine);
+    const std::unique_ptr<RunDriver> driver = o.driver ? o.driver(engine) : nullptr;
     // Offscreen the pilot's clicks go to the scripted input like the scripted player's presses;
     // in a window they go through the window system's queue as a person's would.
     const Window& shownWindow = *window;
-    MenuPilot pilot(engine, path, [&shownWindow, &engine, offscreen = o.offscreen](Vec2 at) {
-        if (offscreen)
+    MenuPilot pilot(engine, path, [&shownWindow, &engine, scripted](Vec2 at) {
+        if (scripted)
             Input::Of(engine).Scripted().SetMousePosition(at).ClickMouse();
         else
             PushClick(shownWindow, at);
@@ -202,7 +204,7 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
         err << "tollkeep: " << error << "\n";
         return kExitCannotStart;
     }
-    if (o.offscreen) match.PlayScripted();
+    if (o.offscreen && !driver) match.PlayScripted();
 
     std::vector<int> shotFrames;
     if (!o.screenshotDir.empty() && o.frames > 0)
@@ -241,6 +243,7 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
     bool shotsOk = true;
     int frame = 0;
     auto running = [&] {
+        if (driver) return !driver->Done();
         if (untilEnd)
             return frame < kMaxOffscreenFrames &&
                    (match.EndFrame() == 0 || frame < static_cast<int>(match.EndFrame()) + kFramesAfterEnd);
@@ -259,7 +262,9 @@ int RunWindowed(WindowRunOptions o, std::ostream& out, std::ostream& err) {
             vsyncWorks = window->SetSwapInterval(appliedVsync) && appliedVsync > 0;
         }
         match.BeforeFrame();
+        if (driver) driver->BeforeFrame();
         engine.RunFrame();
+        if (driver) driver->AfterFrame();
         pilot.AfterFrame();
         match.AfterFrame();
         ++frame;

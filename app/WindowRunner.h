@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "app/MenuPilot.h"
+#include "app/RunDriver.h"
 
 namespace app {
 
@@ -21,6 +24,10 @@ struct WindowRunOptions {
     bool stats = false;         // print draw calls and timings at the end
     MenuPath path;              // level 0: the player picks (offscreen: level 1, unless stayInMenu)
     bool stayInMenu = false;    // --menu / --level-selection: pick no level
+    /// A replay: makes the driver that gives every frame its input, once the engine exists. The
+    /// run then takes the fixed frame time and the scripted input (in a window too), presses
+    /// only what `path` asks and ends when the driver is done.
+    std::function<std::unique_ptr<RunDriver>(engine::Engine&)> driver;
 };
 
 /// Starts the game in a window (or offscreen) with the GL renderer, SDL input and SDL audio: the

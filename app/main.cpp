@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/DataStore.h"
 #include "app/EngineSetup.h"
@@ -50,6 +51,14 @@ int main(int argc, char** argv) {
     switch (command.mode) {
         case app::CommandLine::Mode::Help: app::PrintUsage(std::cout); return app::kExitOk;
         case app::CommandLine::Mode::Check: return Check(command.checkDir);
+        case app::CommandLine::Mode::Autoplay:
+            app::ChooseStore(false);
+            result = app::RunAutoplay(command.autoplay, std::cout, std::cerr);
+            break;
+        case app::CommandLine::Mode::Replay:
+            app::ChooseStore(false);
+            result = app::RunReplay(command.replay, std::cout, std::cerr);
+            break;
         case app::CommandLine::Mode::Headless:
             app::ChooseStore(false);
             result = app::RunHeadless(command.headless, std::cout, std::cerr);

@@ -21,6 +21,8 @@ packages=(
   libsdl2-dev libepoxy-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   # the asset generators under tools/ (sprites and sounds; standard library only)
   python3
+  # the balance chart of the autoplayer's report (tools/plot_balance.py)
+  python3-matplotlib
   # an X server for tests that want one
   xvfb xauth
 )

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the map templates of levels 2 to 5 into assets/templates/map/levelN_map.json from the
+"""Writes the map templates of the five levels into assets/templates/map/levelN_map.json from the
 compact layouts below. Standard library only; the scenery comes from a seeded generator, so
-every run writes the same files. Level 1's map is authored by hand and is not touched.
+every run writes the same files.
 
 A layout names its routes: polylines of tile centres (even coordinates, 2-unit tiles) from a
 spawn point to the goal. The tiles are the union of the cells the routes cross; a tile's
@@ -21,6 +21,15 @@ TILE = "templates/map/path_tile.json"
 SLOT = "templates/map/build_slot.json"
 
 LAYOUTS = {
+    # The teaching level: one road that parts round a meadow and meets again before the keep.
+    1: {
+        "name": "Level 1 Map", "seed": 1, "ground": "#6DA34C", "meadow": "#5F9443", "slots": 6,
+        "routes": [
+            [(-12, 2), (-6, 2), (-6, 6), (4, 6), (4, 2), (10, 2)],
+            [(-12, 2), (-6, 2), (-6, -2), (4, -2), (4, 2), (10, 2)],
+        ],
+        "gates": [],
+    },
     2: {
         "name": "Level 2 Map", "seed": 2, "ground": "#74A852", "meadow": "#5F9443", "slots": 9,
         "routes": [

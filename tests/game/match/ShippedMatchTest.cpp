@@ -1,6 +1,6 @@
 // The shipped level played headless as a player reaches it: the start-up scene, the menu, a
 // press on the play button and one on level 1's entry; then the match to its end, played by the
-// scripted player: its towers are built and upgraded through taps on the slots and presses on
+// greedy autoplayer: its towers are built and upgraded through taps on the slots and presses on
 // the panels.
 #include <gtest/gtest.h>
 
@@ -11,16 +11,14 @@
 
 #include "app/EngineSetup.h"
 #include "game/ads/AdsManager.h"
-#include "game/autoplay/FirstLevelPlan.h"
+#include "game/autoplay/AutoPlayer.h"
 #include "game/enemies/EnemyStats.h"
-#include "game/enemies/TollClip.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/frontend/SaveManager.h"
 #include "game/match/GameController.h"
 #include "game/match/Level.h"
 #include "game/match/ShopManager.h"
 #include "game/match/SpawnManager.h"
-#include "platform/anim/Anim.h"
 #include "platform/assets/Assets.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
@@ -49,10 +47,7 @@ struct Outcome {
     int rewards = 0;  // coin increases after the starting credit: one per kill paid
     bool tookUpperBranch = false;
     bool tookLowerBranch = false;
-    bool gateOpened = false;
-    bool gateOpenedFully = false;
     std::vector<std::string> playerJournal;
-    bool playerDone = false;
     std::vector<std::string> analyticsCalls;
     std::vector<RecordingAnalytics::Record> analyticsRecords;
     int errors = 0;
@@ -114,35 +109,33 @@ void Play(Outcome& out) {
         w.engine.Module<AssetStore>().SetRoot(kAssets);
         game::SpawnManager* spawner = nullptr;
         game::GameController* controller = nullptr;
-        SceneObject* gate = nullptr;
         if (ReachTheMatchThroughTheMenu(w) && game::LevelSelection::loadedLevel &&
             game::LevelSelection::loadedLevel->level == 1) {
             spawner = game::SpawnManager::instance.Get();
             controller = game::GameController::instance.Get();
-            gate = w.World().Find("Toll Gate");
         }
-        auto* gateAnimator = gate ? gate->GetComponent<AnimationStateMachine>() : nullptr;
-        if (spawner && controller && gateAnimator && gate->GetComponent<game::TollClip>()) {
+        if (spawner && controller) {
             out.played = true;
             spawner->onWaveStarted.AddListener([&] { ++out.wavesStarted; });
-            game::ScriptedPlayer player(w.engine);
-            game::PlanFirstLevel(player);
+            ScriptedInput& input = Input::Of(w.engine).Scripted();
+            game::AutoPlayer player(w.engine, game::AutoPlayer::Strategy::Greedy,
+                                    [&input](Vec2 at, bool down) {
+                                        input.SetMousePosition(at);
+                                        down ? input.PressMouse() : input.ReleaseMouse();
+                                    });
             while (!controller->HasMatchEnded() && out.frames < kFrameCap) {
                 player.BeforeFrame();
                 w.Step();
                 ++out.frames;
                 if (game::SpawnManager* s = game::SpawnManager::instance.Get())
                     out.totalEnemies = s->totalEnemies;
-                out.gateOpened = out.gateOpened || gateAnimator->GetBool("IsOpen");
-                out.gateOpenedFully = out.gateOpenedFully || gateAnimator->IsInState("Open");
                 for (SceneObject* enemy : w.World().FindAllWithTag(game::EnemyStats::kEnemyTag)) {
                     const Vec3 p = enemy->GetTransform().Position();
-                    out.tookUpperBranch = out.tookUpperBranch || Near(p, -4, 4);
-                    out.tookLowerBranch = out.tookLowerBranch || Near(p, -4, 0);
+                    out.tookUpperBranch = out.tookUpperBranch || Near(p, 0, 6);
+                    out.tookLowerBranch = out.tookLowerBranch || Near(p, 0, -2);
                 }
             }
             out.playerJournal = player.Journal();
-            out.playerDone = player.Done();
             out.ended = controller->HasMatchEnded();
             out.totalKills = controller->totalKills;
             out.health = controller->currentHealth;
@@ -206,17 +199,17 @@ TEST_F(ShippedMatch, PlaysToAWinWithScriptedTapsAndNoErrors) {
     EXPECT_FALSE(outcome.storedRecord.empty());
 }
 
-TEST_F(ShippedMatch, EnemiesForkPassTheGateGetShotAndReachTheGoal) {
+TEST_F(ShippedMatch, EnemiesForkGetShotAndEveryGoneEnemyIsAccountedFor) {
     ASSERT_TRUE(outcome.played && outcome.ended);
-    EXPECT_EQ(outcome.wavesStarted, 5);
+    EXPECT_EQ(outcome.wavesStarted, 4);
     EXPECT_TRUE(outcome.tookUpperBranch && outcome.tookLowerBranch) << "the fork sends enemies both ways";
-    EXPECT_TRUE(outcome.gateOpened && outcome.gateOpenedFully) << "enemies open the toll gate";
     EXPECT_GT(outcome.rewards, 0) << "turrets kill and kills pay";
-    EXPECT_LT(outcome.health, outcome.maxHealth) << "some enemies get through";
     if (outcome.health > 0) {
-        // A win: every enemy is gone, each either killed (and paid) or at the goal.
+        // A win: every enemy is gone, each either killed (and paid) or at the goal, where it
+        // cost the keep at least one point.
         EXPECT_EQ(outcome.totalKills, outcome.totalEnemies);
-        EXPECT_LT(outcome.rewards, outcome.totalEnemies);
+        EXPECT_LE(outcome.rewards, outcome.totalEnemies);
+        EXPECT_GE(outcome.rewards + (outcome.maxHealth - outcome.health), outcome.totalEnemies);
     }
 }
 
