@@ -16,7 +16,7 @@ import sys
 import zlib
 
 CELL = 64                # pixels per cell; a picture spans one or more cells
-COLUMNS, ROWS = 4, 8     # atlas layout, top row first
+COLUMNS, ROWS = 4, 13    # atlas layout, top row first (rows 7 to 12 partly free for the menu's art)
 PIXELS_PER_UNIT = CELL * 2  # a one-cell picture is half a world unit across
 SUPERSAMPLE = 4
 
@@ -292,9 +292,9 @@ PICTURES = [
     ("sound_on", 0, 6, sound_on, (0.5, 0.5)),
     ("sound_off", 1, 6, sound_off, (0.5, 0.5)),
     ("range_ring", 2, 6, range_ring, (0.5, 0.5)),
-    ("tower_twin_gun", 0, 7, tower_icon((0.24, 0.50, 0.84, 1), (1.0, 0.82, 0.23, 1), twin_gun_head), (0.5, 0.5)),
-    ("tower_bolt_thrower", 1, 7, tower_icon((0.54, 0.31, 0.82, 1), (1.0, 0.82, 0.23, 1), bolt_head), (0.5, 0.5)),
-    ("tower_mortar", 2, 7, tower_icon((0.75, 0.34, 0.23, 1), (1.0, 0.82, 0.23, 1), mortar_head), (0.5, 0.5)),
+    ("tower_twin_gun", 3, 6, tower_icon((0.24, 0.50, 0.84, 1), (1.0, 0.82, 0.23, 1), twin_gun_head), (0.5, 0.5)),
+    ("tower_bolt_thrower", 2, 11, tower_icon((0.54, 0.31, 0.82, 1), (1.0, 0.82, 0.23, 1), bolt_head), (0.5, 0.5)),
+    ("tower_mortar", 3, 11, tower_icon((0.75, 0.34, 0.23, 1), (1.0, 0.82, 0.23, 1), mortar_head), (0.5, 0.5)),
 ]
 
 

@@ -18,7 +18,8 @@ void CameraFit::Describe(TypeBuilder<CameraFit>& t) {
     t.Field("margin", &CameraFit::margin)
         .Field("topInset", &CameraFit::topInset)
         .Field("bottomInset", &CameraFit::bottomInset)
-        .Field("hudTop", &CameraFit::hudTop);
+        .Field("hudTop", &CameraFit::hudTop)
+        .Field("portraitYaw", &CameraFit::portraitYaw);
     t.Check([](const CameraFit& fit, CheckReport& report) {
         if (!(fit.margin >= 0 && fit.margin < 0.5f)) report.Add("CameraFit.margin", "must lie in [0, 0.5)");
         if (!(fit.topInset >= 0 && fit.bottomInset >= 0 &&
@@ -92,9 +93,17 @@ void CameraFit::Fit() {
     if (!m_map) m_map = Owner().GetWorld().FindFirst<LevelMap>();
     LevelMap* map = m_map.Get();
     if (!map) return;
+    if (!m_haveAuthoredRotation) {
+        m_authoredRotation = GetTransform().Rotation();
+        m_haveAuthoredRotation = true;
+    }
     const Vec2 screen = Camera::ScreenSize();
-    GetTransform().SetPosition(FitPosition(GetTransform().Rotation(), camera->fieldOfView,
-                                           screen.x / screen.y, map->WorldBoundsCorners(), ScreenInsets()));
+    const Quat rotation = screen.y > screen.x && std::isfinite(portraitYaw) && portraitYaw != 0
+                              ? Quat::Euler(0, portraitYaw, 0) * m_authoredRotation
+                              : m_authoredRotation;
+    const Vec3 position = FitPosition(rotation, camera->fieldOfView, screen.x / screen.y,
+                                      map->WorldBoundsCorners(), ScreenInsets());
+    GetTransform().SetPositionAndRotation(position, rotation);
     m_fittedScreen = screen;
     m_fittedFieldOfView = camera->fieldOfView;
 }

@@ -8,6 +8,10 @@
 // layout changes with the screen (taller in portrait, scaled from the reference resolution),
 // and the map stays clear of it on every screen.
 //
+// On a screen taller than wide the camera first turns by `portraitYaw` about the vertical, so a
+// map that is wider than deep runs down a portrait screen and fills it, rather than a thin band
+// across it; health bars and pop-ups face the camera, whichever way it looks.
+//
 // Perspective cameras only; an orthographic camera is left as authored.
 #include <vector>
 
@@ -33,6 +37,7 @@ public:
     float topInset = 0.0f;                    // extra at the top, fraction of the height (at least)
     float bottomInset = 0.0f;                 // extra at the bottom, fraction of the height
     engine::Ref<engine::SceneObject> hudTop;  // interface element along the top edge; may be empty
+    float portraitYaw = 0;                    // degrees turned about the vertical on a portrait screen
 
     /// The camera position, for the given orientation, vertical field of view (degrees) and
     /// aspect (width / height), closest to the points at which every point projects inside the
@@ -55,6 +60,8 @@ private:
     float HudTopShare() const;
 
     engine::Ref<LevelMap> m_map;  // the map fitted last
+    engine::Quat m_authoredRotation;
+    bool m_haveAuthoredRotation = false;
     engine::Vec2 m_fittedScreen;  // screen size at the last fit
     float m_fittedFieldOfView = 0;
 };

@@ -69,7 +69,7 @@ public:
     std::optional<UiBox> Rect(const SceneObject* o) {
         return o ? UiSystem::Of(w.engine).ScreenRect(*o) : std::nullopt;
     }
-    float CanvasScale() const {
+    float CanvasScale() {
         const Vec2 s = Input::Of(w.engine).ScreenSize();
         return hud->GetComponent<UiCanvas>()->ScaleFor(s);
     }
@@ -104,9 +104,9 @@ void ExpectLabelsFitAndRead(MatchOnScreen& m, SceneObject& root, const std::stri
             if (label->IsActiveAndEnabled() && !label->text.empty()) labels.push_back(label);
     for (UiText* label : labels) {
         const std::optional<UiBox> box = m.Rect(&label->Owner());
-        ASSERT_TRUE(box) << where << ": " << label->Owner().Name();
+        ASSERT_TRUE(box) << where << ": " << label->Owner().GetName();
         const Vec2 need = label->PreferredSize() * scale;
-        const std::string what = where + ": \"" + label->text + "\" (" + label->Owner().Name() + ")";
+        const std::string what = where + ": \"" + label->text + "\" (" + label->Owner().GetName() + ")";
         EXPECT_LE(need.x, box->Width() + 1) << what << " is wider than its box " << Describe(*box);
         EXPECT_LE(need.y, box->Height() + 1) << what << " is taller than its box " << Describe(*box);
         EXPECT_GE(label->fontSize * scale, kMinTextPixels) << what << " is too small to read";
@@ -200,6 +200,7 @@ TEST(MatchLayout, EveryPanelsLabelsFitTheirBoxesAndReadAtEverySize) {
         ASSERT_NE(m.Hud(path), nullptr) << path;
         m.Hud(path)->SetActive(true);
     }
+    m.w.Step(40);  // the victory panel's opening animation has run
     for (const ScreenSize& size : kSizes) {
         m.Resize(size);
         for (const char* wave : {"STARTING (10)", "WAVE (10/10)"}) {
@@ -235,7 +236,7 @@ std::vector<Vec3> MustSee(World& world) {
     for (MeshRenderer* mesh : world.FindAll<MeshRenderer>()) {
         bool wanted = false;
         for (const Transform* t = &mesh->GetTransform(); t && !wanted; t = t->Parent()) {
-            const std::string& name = t->Owner().Name();
+            const std::string& name = t->Owner().GetName();
             wanted = name == "Path" || name == "Keep" || name == "Goal" || name.ends_with("Portal") ||
                      name.ends_with("Spawn Pad") || name.starts_with("Toll Gate") ||
                      t->Owner().GetComponent<game::TurretSlot>() != nullptr;

@@ -21,6 +21,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/Render.h"
+#include "platform/store/Store.h"
 #include "platform/ui/Ui.h"
 #include "support/TestWorld.h"
 
@@ -40,6 +41,7 @@ class MatchByTouch : public ::testing::TestWithParam<Screen> {
 protected:
     void SetUp() override {
         logs.SetEcho(false);
+        Store::UseInMemoryDefault();  // a fresh record: both switches on
         OverridePlatform(PlatformKind::Android);
         app::WireTapHook(w.engine);
         const Screen s = GetParam();
@@ -63,6 +65,7 @@ protected:
     void TearDown() override {
         game::LevelSelection::loadedLevel = nullptr;
         game::SaveManager::instance = nullptr;
+        Store::CloseDefault();
         ClearPlatformOverride();
         Camera::SetScreenSize(m_savedScreen);
     }
@@ -165,7 +168,8 @@ TEST_P(MatchByTouch, TheWaveTimeForwardAudioAndPauseButtonsAnswerTaps) {
     int started = 0;
     spawner->onWaveStarted.AddListener([&] { ++started; });
     TapHud("Wave Start Button");
-    EXPECT_EQ(started, 1) << "the start button calls the first wave at once";
+    w.Step();  // the call waits for the next frame
+    EXPECT_EQ(started, 1) << "the start button calls the first wave";
 
     TapHud("Time Forward Button");
     EXPECT_TRUE(game::GameController::instance->isTimeForwarded);
