@@ -268,13 +268,19 @@ TEST_P(ShippedLevelFraming, TheWholeMapShowsBelowTheTopBarWithGroundAtEveryEdgeO
         ASSERT_NE(camera, nullptr);
         const std::optional<UiBox> bar = m.Rect(m.Hud("Top Bar"));
         ASSERT_TRUE(bar);
-        int outside = 0;
+        // The buttons of the bottom row, which stay up the whole match.
+        std::vector<UiBox> buttons;
+        for (const char* path : {"Wave Start Button", "Time Forward Button"})
+            if (const std::optional<UiBox> box = m.Rect(m.Hud(path))) buttons.push_back(*box);
+        int outside = 0, underButtons = 0;
         for (const Vec3& p : mustSee) {
             const Vec3 s = camera->WorldToScreen(p);
             if (s.z <= camera->nearPlane || s.x < 0 || s.x > size.width || s.y < 0 || s.y > bar->min.y)
                 ++outside;
+            for (const UiBox& b : buttons) underButtons += b.Contains({s.x, s.y});
         }
         EXPECT_EQ(outside, 0) << size.Name() << ": points of the map outside the screen or under the top bar";
+        EXPECT_EQ(underButtons, 0) << size.Name() << ": points of the map under the bottom row's buttons";
         const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
         for (const Vec2 edge : {Vec2{0, 0}, Vec2{w, 0}, Vec2{0, h}, Vec2{w, h}, Vec2{w / 2, h}}) {
             const Ray ray = camera->ScreenPointRay(edge);
