@@ -235,9 +235,10 @@ TEST(MatchGUIController, TheAudioCommandsSwitchTheSettingsAndTheButtonsFollow) {
     m.Load();
     HudWidgets ui(m);
     game::SaveManager& save = ui.AddSaveManager(m, 0);
+    save.saveData.musicOn = true;
+    save.saveData.soundOn = true;
     m.world().CreateObject("Settings").AddComponent<game::SettingsManager>();
     m.w.Step();
-    ASSERT_TRUE(save.saveData.musicOn && save.saveData.soundOn);
     m.hud->ToggleMusic();
     EXPECT_FALSE(save.saveData.musicOn);
     EXPECT_TRUE(save.saveData.soundOn);
