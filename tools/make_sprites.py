@@ -15,8 +15,9 @@ import struct
 import sys
 import zlib
 
-CELL = 32                # pixels per cell; a picture spans one or more cells
-COLUMNS, ROWS = 4, 7     # atlas layout, top row first
+CELL = 64                # pixels per cell; a picture spans one or more cells
+COLUMNS, ROWS = 4, 13    # atlas layout, top row first (rows 7 to 12 partly free for the menu's art)
+PIXELS_PER_UNIT = CELL * 2  # a one-cell picture is half a world unit across
 SUPERSAMPLE = 4
 
 
@@ -219,6 +220,58 @@ def range_ring(u, v):
     return (1, 1, 1, max(0.22, rim))
 
 
+def tower_icon(body, trim, top):
+    """A build-panel picture of a tower: a plinth in the chain's colour with a trim band and
+    the chain's own head drawn by `top`, which returns a colour or None for no paint."""
+    def shade(u, v):
+        head = top(u, v)
+        if head is not None:
+            return head
+        d = rounded_box(u, v + 0.52, 0.40, 0.12) if abs(u) < 0.82 and -0.95 < v < -0.12 else 1
+        if -0.95 < v < -0.12 and abs(u) < 0.72:
+            c = trim if -0.52 < v < -0.40 else body
+            lit = 0.12 if u < -0.3 else 0.0
+            return (min(1, c[0] + lit), min(1, c[1] + lit), min(1, c[2] + lit), 1)
+        return (0, 0, 0, 0) if d > 0 else (*body[:3], 1)
+    return shade
+
+
+def twin_gun_head(u, v):
+    dark, steel = (0.16, 0.18, 0.24, 1), (0.62, 0.68, 0.78, 1)
+    if (abs(u + 0.2) < 0.09 or abs(u - 0.2) < 0.09) and -0.05 < v < 0.88:
+        return steel if v < 0.78 else dark
+    if math.hypot(u / 1.2, v + 0.08) < 0.4:
+        return (0.30, 0.50, 0.86, 1) if v > -0.02 else (0.22, 0.38, 0.70, 1)
+    return None
+
+
+def bolt_head(u, v):
+    wood, string, tip = (0.56, 0.36, 0.20, 1), (0.92, 0.90, 0.84, 1), (0.80, 0.84, 0.92, 1)
+    # The bow: an arc over the plinth, its string straight across below the bolt's head.
+    if abs(math.hypot(u, v + 0.3) - 0.75) < 0.08 and v > -0.02:
+        return wood
+    if abs(v + 0.02) < 0.03 and abs(u) < 0.72:
+        return string
+    if abs(u) < 0.06 and -0.1 < v < 0.7:
+        return wood
+    if 0.7 <= v < 0.95 and abs(u) < (0.95 - v) * 0.7:
+        return tip
+    return None
+
+
+def mortar_head(u, v):
+    iron, mouth = (0.28, 0.30, 0.34, 1), (0.08, 0.08, 0.10, 1)
+    # A squat barrel leaning right, with a dark mouth on its upper end.
+    x, y = u * 0.94 - v * 0.34, u * 0.34 + v * 0.94
+    if abs(x) < 0.36 and -0.25 < y < 0.62:
+        if y > 0.5 and math.hypot(x / 0.36, (y - 0.62) / 0.12) < 1:
+            return mouth
+        return (0.42, 0.44, 0.50, 1) if x < -0.16 else iron
+    if y > 0.55 and math.hypot(x / 0.36, (y - 0.62) / 0.12) < 1:
+        return mouth
+    return None
+
+
 # (name, column, row, shade, pivot[, cells spanned in each direction])
 PICTURES = [
     ("muzzle_0", 0, 0, muzzle(0), (0.5, 0.5)),
@@ -239,6 +292,9 @@ PICTURES = [
     ("sound_on", 0, 6, sound_on, (0.5, 0.5)),
     ("sound_off", 1, 6, sound_off, (0.5, 0.5)),
     ("range_ring", 2, 6, range_ring, (0.5, 0.5)),
+    ("tower_twin_gun", 3, 6, tower_icon((0.24, 0.50, 0.84, 1), (1.0, 0.82, 0.23, 1), twin_gun_head), (0.5, 0.5)),
+    ("tower_bolt_thrower", 2, 11, tower_icon((0.54, 0.31, 0.82, 1), (1.0, 0.82, 0.23, 1), bolt_head), (0.5, 0.5)),
+    ("tower_mortar", 3, 11, tower_icon((0.75, 0.34, 0.23, 1), (1.0, 0.82, 0.23, 1), mortar_head), (0.5, 0.5)),
 ]
 
 
@@ -301,7 +357,7 @@ def main():
         rect = {"x": col * CELL, "y": (ROWS - row - cells) * CELL, "width": CELL * cells, "height": CELL * cells}
         asset = {"asset": "Sprite", "name": name,
                  "fields": {"texture": {"asset": "sprites/atlas.png"}, "rect": rect,
-                            "pivot": list(pivot), "pixelsPerUnit": 64}}
+                            "pivot": list(pivot), "pixelsPerUnit": PIXELS_PER_UNIT}}
         with open(os.path.join(out, name + ".json"), "w") as f:
             f.write(json.dumps(asset) + "\n")
     print("make_sprites: %d sprites in %s" % (len(PICTURES), out))

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "game/match/LevelMap.h"
+#include "platform/input/Input.h"
 #include "platform/render/Render.h"
+#include "platform/ui/Ui.h"
 
 namespace game {
 using namespace engine;
@@ -15,7 +17,9 @@ ENGINE_DEFINE_TYPE(CameraFit)
 void CameraFit::Describe(TypeBuilder<CameraFit>& t) {
     t.Field("margin", &CameraFit::margin)
         .Field("topInset", &CameraFit::topInset)
-        .Field("bottomInset", &CameraFit::bottomInset);
+        .Field("bottomInset", &CameraFit::bottomInset)
+        .Field("hudTop", &CameraFit::hudTop)
+        .Field("portraitYaw", &CameraFit::portraitYaw);
     t.Check([](const CameraFit& fit, CheckReport& report) {
         if (!(fit.margin >= 0 && fit.margin < 0.5f)) report.Add("CameraFit.margin", "must lie in [0, 0.5)");
         if (!(fit.topInset >= 0 && fit.bottomInset >= 0 &&
@@ -68,8 +72,19 @@ Vec3 CameraFit::FitPosition(Quat rotation, float fieldOfView, float aspect, cons
     return rotation * Vec3{x.Across(forward), y.Across(forward), forward};
 }
 
+float CameraFit::HudTopShare() const {
+    const SceneObject* bar = hudTop.Get();
+    if (!bar || !bar->ActiveInHierarchy()) return 0;
+    Engine& engine = Owner().GetWorld().GetEngine();
+    const std::optional<UiBox> box = UiSystem::Of(engine).ScreenRect(*bar);
+    const float height = static_cast<float>(Input::Of(engine).ScreenSize().y);
+    if (!box || !(height > 0)) return 0;
+    // Fractions of the interface's own screen, which may differ from the camera's for a frame.
+    return std::clamp((height - box->min.y) / height, 0.0f, 0.45f);
+}
+
 CameraFit::Insets CameraFit::ScreenInsets() const {
-    return {margin, margin, margin + bottomInset, margin + topInset};
+    return {margin, margin, margin + bottomInset, margin + std::max(topInset, HudTopShare())};
 }
 
 void CameraFit::Fit() {
@@ -78,9 +93,17 @@ void CameraFit::Fit() {
     if (!m_map) m_map = Owner().GetWorld().FindFirst<LevelMap>();
     LevelMap* map = m_map.Get();
     if (!map) return;
+    if (!m_haveAuthoredRotation) {
+        m_authoredRotation = GetTransform().Rotation();
+        m_haveAuthoredRotation = true;
+    }
     const Vec2 screen = Camera::ScreenSize();
-    GetTransform().SetPosition(FitPosition(GetTransform().Rotation(), camera->fieldOfView,
-                                           screen.x / screen.y, map->WorldBoundsCorners(), ScreenInsets()));
+    const Quat rotation = screen.y > screen.x && std::isfinite(portraitYaw) && portraitYaw != 0
+                              ? Quat::Euler(0, portraitYaw, 0) * m_authoredRotation
+                              : m_authoredRotation;
+    const Vec3 position = FitPosition(rotation, camera->fieldOfView, screen.x / screen.y,
+                                      map->WorldBoundsCorners(), ScreenInsets());
+    GetTransform().SetPositionAndRotation(position, rotation);
     m_fittedScreen = screen;
     m_fittedFieldOfView = camera->fieldOfView;
 }

@@ -253,9 +253,15 @@ void MatchGUIController::ToggleTimeForward() {
     SetTimeForwardActive(controller->isTimeForwarded);
 }
 
-void MatchGUIController::ToggleMusic() { UpdateAudioButtons(); }
+void MatchGUIController::ToggleMusic() {
+    if (SettingsManager* settings = SettingsManager::instance.Get()) settings->ToggleMusic();
+    UpdateAudioButtons();
+}
 
-void MatchGUIController::ToggleSound() { UpdateAudioButtons(); }
+void MatchGUIController::ToggleSound() {
+    if (SettingsManager* settings = SettingsManager::instance.Get()) settings->ToggleSound();
+    UpdateAudioButtons();
+}
 
 void MatchGUIController::TogglePauseScreen(bool on) {
     engine::Time& time = engine::Engine::Get().GetTime();

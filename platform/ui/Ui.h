@@ -5,6 +5,7 @@
 //   UiCanvas.h       the root of an interface: screen overlay (scaled from a reference
 //                    resolution) or world space
 //   UiRect.h         an element's rectangle: anchors, pivot, size, offsets
+//   UiPortraitRect.h the element's rectangle on a screen taller than wide
 //   UiImage.h        sprite, colour, fill (horizontal, vertical, radial; amount clamped when drawn)
 //   UiButton.h       usable or not, onClick, pressed and unusable tints
 //   UiCanvasGroup.h  alpha, interactable, blocksPointer, multiplied down the tree
@@ -31,6 +32,7 @@
 #include "platform/ui/UiCanvasGroup.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiImage.h"
+#include "platform/ui/UiPortraitRect.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"

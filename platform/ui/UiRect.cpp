@@ -16,7 +16,7 @@ void UiRect::SetOffsets(Vec2 offsetMin, Vec2 offsetMax) {
 Vec2 UiRect::OffsetMin() const { return position - Mul(size, pivot); }
 Vec2 UiRect::OffsetMax() const { return position + Mul(size, Vec2{1, 1} - pivot); }
 
-UiBox UiRect::Resolve(const UiBox& parent) const {
+UiBox UiRectValues::Resolve(const UiBox& parent) const {
     const Vec2 ps = parent.Size();
     const Vec2 a0 = parent.min + Mul(anchorMin, ps);
     const Vec2 a1 = parent.min + Mul(anchorMax, ps);
@@ -26,7 +26,7 @@ UiBox UiRect::Resolve(const UiBox& parent) const {
     return {min, min + sz};
 }
 
-Vec2 UiRect::PivotPoint(const UiBox& parent) const {
+Vec2 UiRectValues::PivotPoint(const UiBox& parent) const {
     const Vec2 ps = parent.Size();
     const Vec2 a0 = parent.min + Mul(anchorMin, ps);
     const Vec2 a1 = parent.min + Mul(anchorMax, ps);

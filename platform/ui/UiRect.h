@@ -16,6 +16,18 @@
 
 namespace engine {
 
+/// The values that place a rectangle inside its parent's, as UiRect describes them.
+struct UiRectValues {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 position;
+    Vec2 size{100, 100};
+
+    UiBox Resolve(const UiBox& parent) const;
+    Vec2 PivotPoint(const UiBox& parent) const;
+};
+
 class UiRect : public Component {
     ENGINE_COMPONENT(UiRect, Component)
 public:
@@ -40,10 +52,11 @@ public:
         SetOffsets({0, 0}, {0, 0});
     }
 
+    UiRectValues Values() const { return {anchorMin, anchorMax, pivot, position, size}; }
     /// This rectangle inside `parent` (both in the same units).
-    UiBox Resolve(const UiBox& parent) const;
+    UiBox Resolve(const UiBox& parent) const { return Values().Resolve(parent); }
     /// Where the pivot lands inside `parent`.
-    Vec2 PivotPoint(const UiBox& parent) const;
+    Vec2 PivotPoint(const UiBox& parent) const { return Values().PivotPoint(parent); }
 
     static void Describe(TypeBuilder<UiRect>& t);
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiCanvasGroup.h"
 #include "platform/ui/UiImage.h"
+#include "platform/ui/UiPortraitRect.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
 
@@ -89,6 +90,7 @@ void UiSystem::Walk(SceneObject& object, int parent, bool world) {
     n.parent = parent;
     n.world = world;
     const UiRect* rect = nullptr;
+    const UiPortraitRect* portrait = nullptr;
     const UiCanvasGroup* group = nullptr;
     const UiCanvas* canvas = nullptr;
     for (const auto& c : object.Components()) {
@@ -96,6 +98,8 @@ void UiSystem::Walk(SceneObject& object, int parent, bool world) {
         const std::uint8_t kind = KindOf(comp->Type());
         if (kind == 0) continue;
         if ((kind & kRect) && !rect) rect = static_cast<UiRect*>(comp);
+        if ((kind & kPortrait) && !portrait && comp->IsEnabled())
+            portrait = static_cast<UiPortraitRect*>(comp);
         if ((kind & kImage) && !n.image) n.image = static_cast<UiImage*>(comp);
         if ((kind & kText) && !n.text) n.text = static_cast<UiText*>(comp);
         if ((kind & kButton) && !n.button) n.button = static_cast<UiButton*>(comp);
@@ -118,8 +122,13 @@ void UiSystem::Walk(SceneObject& object, int parent, bool world) {
         }
     } else {
         const Node& p = m_nodes[static_cast<std::size_t>(parent)];
-        n.box = rect ? rect->Resolve(p.box) : p.box;
-        pivot = rect ? rect->PivotPoint(p.box) : n.box.Center();
+        std::optional<UiRectValues> values;
+        if (portrait && !world && UiPortraitRect::IsPortrait(m_screen))
+            values = portrait->Values();
+        else if (rect)
+            values = rect->Values();
+        n.box = values ? values->Resolve(p.box) : p.box;
+        pivot = values ? values->PivotPoint(p.box) : n.box.Center();
         n.alpha = p.alpha;
         n.interactable = p.interactable;
         n.blocks = p.blocks;
@@ -177,6 +186,7 @@ std::uint8_t UiSystem::KindOf(const TypeInfo& type) {
     if (type.IsA(UiButton::StaticType())) kind |= kButton;
     if (type.IsA(UiCanvasGroup::StaticType())) kind |= kGroup;
     if (type.IsA(UiCanvas::StaticType())) kind |= kCanvas;
+    if (type.IsA(UiPortraitRect::StaticType())) kind |= kPortrait;
     m_kinds.emplace_back(&type, kind);
     return kind;
 }

@@ -106,7 +106,15 @@ private:
         Ref<UiButton> button;
     };
 
-    enum KindBits : std::uint8_t { kRect = 1, kImage = 2, kText = 4, kButton = 8, kGroup = 16, kCanvas = 32 };
+    enum KindBits : std::uint8_t {
+        kRect = 1,
+        kImage = 2,
+        kText = 4,
+        kButton = 8,
+        kGroup = 16,
+        kCanvas = 32,
+        kPortrait = 64
+    };
     std::uint8_t KindOf(const TypeInfo& type);
     void Walk(SceneObject& object, int parent, bool world);
     int HitNode(Vec2 screenPoint) const;

@@ -9,7 +9,9 @@
 
 #include "game/match/CameraFit.h"
 #include "game/match/LevelMap.h"
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Ui.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -92,6 +94,46 @@ TEST_F(CameraFitTest, APortraitScreenMovesTheCameraBackAndAWideOneBringsItCloser
     const float landscape = distanceAt({1280, 720});
     EXPECT_GT(distanceAt({720, 1280}), 1.5f * landscape);
     EXPECT_LT(distanceAt({2400, 1080}), landscape);
+}
+
+TEST_F(CameraFitTest, APortraitScreenTurnsTheCameraByThePortraitYawAndShowsTheMapLarger) {
+    // The map is wider (x) than deep (z): turned, its long side runs down a portrait screen.
+    Camera::SetScreenSize({720, 1280});
+    fit->Fit();
+    const float straight = (camera->GetTransform().Position() - Vec3{1, 1, 1}).Length();
+    fit->portraitYaw = -90;
+    fit->Fit();
+    EXPECT_LT(Quat::Angle(camera->GetTransform().Rotation(), Quat::Euler(58, -90, 0)), 0.01f);
+    EXPECT_GE(SmallestClearance({720, 1280}), -0.5f) << "a corner of the map is cut off";
+    EXPECT_LE(SmallestClearance({720, 1280}), 0.5f);
+    EXPECT_LT((camera->GetTransform().Position() - Vec3{1, 1, 1}).Length(), 0.75f * straight)
+        << "the turned camera comes closer";
+    // Turned back to landscape: the authored orientation again.
+    Camera::SetScreenSize({1280, 720});
+    fit->Fit();
+    EXPECT_LT(Quat::Angle(camera->GetTransform().Rotation(), Quat::Euler(58, 0, 0)), 0.01f);
+    EXPECT_GE(SmallestClearance({1280, 720}), -0.5f);
+}
+
+TEST_F(CameraFitTest, TheMapStaysBelowTheHudsTopBarAsTheBarGrows) {
+    Camera::SetScreenSize({1280, 720});
+    Input::Of(w.engine).SetScreenSize(1280, 720);
+    SceneObject& canvasObject = w.World().CreateObject("HUD");
+    canvasObject.AddComponent<UiCanvas>().referenceResolution = {1280, 720};
+    SceneObject& bar = w.World().CreateObject("Top Bar", &canvasObject.GetTransform());
+    UiRect& rect = bar.AddComponent<UiRect>();
+    rect.SetAnchors({0, 1}, {1, 1});
+    rect.pivot = {0.5f, 1};
+    rect.size = {0, 180};  // a quarter of the height, more than topInset's 6 %
+    fit->hudTop = &bar;
+    fit->Fit();
+    // Every corner lies below the bar, less the margin.
+    for (const Vec3& corner : map->WorldBoundsCorners())
+        EXPECT_LE(camera->WorldToScreen(corner).y, 720 - 180 - 0.03f * 720 + 0.5f);
+    bar.SetActive(false);  // a hidden bar leaves only topInset
+    fit->Fit();
+    EXPECT_GE(SmallestClearance({1280, 720}), -0.5f);
+    EXPECT_LE(SmallestClearance({1280, 720}), 0.5f);
 }
 
 TEST_F(CameraFitTest, TheFitIsTheSameFromAnyStartingPlace) {

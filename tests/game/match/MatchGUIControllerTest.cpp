@@ -230,6 +230,27 @@ TEST(MatchGUIController, TheAudioButtonsShowTheSavedSwitchesAndLogTheRecord) {
     }
 }
 
+TEST(MatchGUIController, TheAudioCommandsSwitchTheSettingsAndTheButtonsFollow) {
+    MatchScene m;
+    m.Load();
+    HudWidgets ui(m);
+    game::SaveManager& save = ui.AddSaveManager(m, 0);
+    save.saveData.musicOn = true;
+    save.saveData.soundOn = true;
+    m.world().CreateObject("Settings").AddComponent<game::SettingsManager>();
+    m.w.Step();
+    m.hud->ToggleMusic();
+    EXPECT_FALSE(save.saveData.musicOn);
+    EXPECT_TRUE(save.saveData.soundOn);
+    EXPECT_EQ(ui.music->sprite.Get(), ui.musicOff.get());
+    m.hud->ToggleSound();
+    EXPECT_FALSE(save.saveData.soundOn);
+    EXPECT_EQ(ui.sound->sprite.Get(), ui.soundOff.get());
+    m.hud->ToggleMusic();
+    EXPECT_TRUE(save.saveData.musicOn);
+    EXPECT_EQ(ui.music->sprite.Get(), ui.musicOn.get());
+}
+
 TEST(MatchGUIController, WithNoSaveManagerTheAudioCommandsOnlyWarn) {
     MatchScene m;
     m.Load();
