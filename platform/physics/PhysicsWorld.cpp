@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -126,7 +127,9 @@ void PhysicsWorld::Register(Collider& c) {
     p.object->setCollisionShape(p.shape.get());
     UpdatePose(slot);
     p.cells = m_grid.RangeOf(h.min, h.max);
-    m_grid.Insert(slot, p.cells);
+    p.still = !p.body;
+    if (p.still) m_stillLayers |= LayerBit(h.layer);
+    m_grid.Insert(slot, p.cells, p.still);
     AddToBullet(slot);
     p.dirty = 0;
 }
@@ -377,11 +380,21 @@ void PhysicsWorld::Refresh(int slot) {
     Vec3 scale = Abs(p.transform->LossyScale());
     if ((p.dirty & kShapeDirty) || !(scale == p.scale)) BuildShape(slot);
     UpdatePose(slot);
-    SpatialGrid::Range cells = m_grid.RangeOf(h.min, h.max);
-    if (!(cells == p.cells)) {
-        m_grid.Move(slot, p.cells, cells);
-        p.cells = cells;
+    const bool still = !p.body;
+    if (still != p.still) {  // joined or left a body: over to the other part of its cells
+        m_grid.Remove(slot, p.cells);
+        p.cells = m_grid.RangeOf(h.min, h.max);
+        p.still = still;
+        if (still) m_stillLayers |= LayerBit(h.layer);
+        m_grid.Insert(slot, p.cells, still);
         ++stats.broadphaseUpdates;
+    } else if (!SpatialGrid::Holds(p.cells, h.min, h.max)) {
+        SpatialGrid::Range cells = m_grid.RangeOf(h.min, h.max);
+        if (!(cells == p.cells)) {
+            m_grid.Move(slot, p.cells, cells, still);
+            p.cells = cells;
+            ++stats.broadphaseUpdates;
+        }
     }
     if (!(h.flags & kBulletStale)) {
         h.flags |= kBulletStale;
@@ -474,28 +487,50 @@ void PhysicsWorld::Join() {
 }
 
 void PhysicsWorld::SortByKey(std::vector<Contact>& list) {
-    // Least significant digit first, 8 bits at a time, skipping digits that all keys share
-    // (ids are small, so most of the high bytes are). Stable, so equal keys cannot occur out of
-    // order; for short lists a comparison sort is cheaper.
+    // For short lists a comparison sort is cheaper.
     if (list.size() < 64) {
         std::sort(list.begin(), list.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
         return;
     }
-    std::uint64_t all = ~0ull, any = 0;
+    // Each key's two ids, less their smallest values, and the record's index go into one word;
+    // those words are sorted least significant digit first, 11 bits at a time, over the id bits
+    // only (stable, and no two keys are equal), and the records are gathered in their order.
+    std::uint32_t minLo = ~0u, maxLo = 0, minHi = ~0u, maxHi = 0;
     for (const Contact& k : list) {
-        all &= k.key;
-        any |= k.key;
+        const auto lo = static_cast<std::uint32_t>(k.key >> 32), hi = static_cast<std::uint32_t>(k.key);
+        minLo = std::min(minLo, lo);
+        maxLo = std::max(maxLo, lo);
+        minHi = std::min(minHi, hi);
+        maxHi = std::max(maxHi, hi);
     }
-    const std::uint64_t varying = all ^ any;
+    const int hiBits = std::bit_width(maxHi - minHi), loBits = std::bit_width(maxLo - minLo);
+    const int indexBits = std::bit_width(list.size() - 1);
+    if (hiBits + loBits + indexBits > 64) {  // ids too far apart to pack: sort the records
+        std::sort(list.begin(), list.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+        return;
+    }
+    m_packed.resize(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Contact& k = list[i];
+        const std::uint64_t lo = static_cast<std::uint32_t>(k.key >> 32) - minLo;
+        const std::uint64_t hi = static_cast<std::uint32_t>(k.key) - minHi;
+        m_packed[i] = (((lo << hiBits) | hi) << indexBits) | i;
+    }
+    constexpr int kDigit = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+    m_packedScratch.resize(list.size());
+    const int end = indexBits + hiBits + loBits;
+    for (int shift = indexBits; shift < end; shift += kDigit) {
+        std::size_t count[kBuckets + 1] = {};
+        for (std::uint64_t w : m_packed) ++count[((w >> shift) & (kBuckets - 1)) + 1];
+        for (std::size_t i = 0; i < kBuckets; ++i) count[i + 1] += count[i];
+        for (std::uint64_t w : m_packed) m_packedScratch[count[(w >> shift) & (kBuckets - 1)]++] = w;
+        m_packed.swap(m_packedScratch);
+    }
+    const std::uint64_t indexMask = indexBits == 0 ? 0 : ~0ull >> (64 - indexBits);
     m_sorted.resize(list.size());
-    for (int shift = 0; shift < 64; shift += 8) {
-        if (((varying >> shift) & 0xFF) == 0) continue;
-        std::size_t count[257] = {};
-        for (const Contact& k : list) ++count[((k.key >> shift) & 0xFF) + 1];
-        for (int i = 0; i < 256; ++i) count[i + 1] += count[i];
-        for (const Contact& k : list) m_sorted[count[(k.key >> shift) & 0xFF]++] = k;
-        list.swap(m_sorted);
-    }
+    for (std::size_t i = 0; i < list.size(); ++i) m_sorted[i] = list[m_packed[i] & indexMask];
+    list.swap(m_sorted);
 }
 
 void PhysicsWorld::Detect() {
@@ -506,7 +541,8 @@ void PhysicsWorld::Detect() {
     m_contacts.clear();
 
     // Pairs of which neither side changed keep their state (already in key order).
-    std::vector<Contact>& carried = m_contacts;
+    std::vector<Contact>& carried = m_carried;
+    carried.clear();
     for (const Contact& k : m_previous) {
         if (k.dead) continue;
         if (!changed(m_hot[static_cast<std::size_t>(k.a)]) && !changed(m_hot[static_cast<std::size_t>(k.b)]))
@@ -559,7 +595,7 @@ void PhysicsWorld::Detect() {
                 if (m_hot[static_cast<std::size_t>(sb)].flags & kLive) visit(sb);
             continue;
         }
-        m_grid.ForEach(cells, [&](int sb, int, int) { visit(sb); });
+        m_grid.ForEach(cells, [&](int sb) { visit(sb); });
         for (int sb : m_grid.Large()) visit(sb);
     }
     m_shapeTicks += testTicks;
@@ -567,9 +603,8 @@ void PhysicsWorld::Detect() {
     SortByKey(m_tested);
 
     // Merge the carried and the tested pairs (disjoint sets) into the new contact list.
-    const auto carriedCount = static_cast<std::ptrdiff_t>(carried.size());
-    carried.insert(carried.end(), m_tested.begin(), m_tested.end());
-    std::inplace_merge(carried.begin(), carried.begin() + carriedCount, carried.end(), byKey);
+    m_contacts.resize(carried.size() + m_tested.size());
+    std::merge(carried.begin(), carried.end(), m_tested.begin(), m_tested.end(), m_contacts.begin(), byKey);
 
     // Compare with the step before: enter, stay, exit.
     m_enters.clear();
@@ -764,8 +799,12 @@ void PhysicsWorld::RefreshLayers() {
     const std::uint32_t changes = SceneObject::LayerChanges();
     if (changes == m_layerChanges) return;
     m_layerChanges = changes;
-    for (std::size_t s = 0; s < m_targets.size(); ++s)
-        if (m_targets[s].owner) m_hot[s].layer = LayerOf(*m_targets[s].owner);
+    m_stillLayers = 0;
+    for (std::size_t s = 0; s < m_targets.size(); ++s) {
+        if (!m_targets[s].owner) continue;
+        m_hot[s].layer = LayerOf(*m_targets[s].owner);
+        if (m_proxies[s].still) m_stillLayers |= LayerBit(m_hot[s].layer);
+    }
 }
 
 void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask layers,
@@ -791,7 +830,9 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     };
     SpatialGrid::Range cells = m_grid.RangeOf(qmin, qmax);
     if (cells.Count() > 0) {
-        m_grid.ForEach(cells, [&](int slot, int, int) { consider(slot); });
+        const bool movingOnly = layers != kAllLayers && !(layers & m_stillLayers);
+        m_grid.ForEach(
+            cells, [&](int slot) { consider(slot); }, movingOnly);
         for (int slot : m_grid.Large()) consider(slot);
     } else {
         for (std::size_t s = 0; s < m_hot.size(); ++s)

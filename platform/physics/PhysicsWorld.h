@@ -80,6 +80,7 @@ private:
         Vec3 scale;                  // world scale the shape was built for
         std::uint64_t joinStep = 0;  // first physics step that detects its overlaps
         SpatialGrid::Range cells;    // where it sits in the grid (empty: among the large ones)
+        bool still = true;           // in the still part of its cells: no body
         // The shape in its own frame, as Bullet holds it.
         Vec3 coreHalf;          // box: core half extents
         float radius = 0;       // sphere and capsule radius; box margin
@@ -184,14 +185,19 @@ private:
     std::vector<std::uint32_t> m_seen;  // per slot: the search that last saw it (cells repeat)
     std::uint32_t m_search = 0;
     std::vector<Contact> m_contacts;
-    std::vector<Contact> m_previous;     // scratch: the contacts of the step before
-    std::vector<Contact> m_tested;       // scratch: pairs found overlapping by exact tests
-    std::vector<Contact> m_sorted;       // scratch of the sort
-    std::vector<int> m_enters, m_stays;  // indices into m_contacts
+    std::vector<Contact> m_previous;                       // scratch: the contacts of the step before
+    std::vector<Contact> m_tested;                         // scratch: pairs found overlapping by exact tests
+    std::vector<Contact> m_carried;                        // scratch: pairs of which neither side changed
+    std::vector<Contact> m_sorted;                         // scratch of the sort
+    std::vector<std::uint64_t> m_packed, m_packedScratch;  // scratch of the sort: keys and indices
+    std::vector<int> m_enters, m_stays;                    // indices into m_contacts
     std::vector<Contact> m_exits;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> m_exitColliders;  // beside m_exits
     std::vector<std::pair<InstanceId, int>> m_queryScratch;                // (id, slot) of a query's hits
     std::uint32_t m_layerChanges = 0;  // SceneObject::LayerChanges() cached
+    // Layer bits of every still collider (a superset while layers are unchanged): a query
+    // masked to none of them walks only the moving part of the grid's cells.
+    LayerMask m_stillLayers = 0;
 
     std::uint64_t m_shapeTicks = 0;  // profiling: exact tests of this step
     std::uint64_t m_gjkTicks = 0;    // profiling: the GJK part of them

@@ -26,6 +26,13 @@ void EraseSlot(std::vector<int>& list, int slot) {
     list.pop_back();
 }
 
+// floor(c) == i for a cell coordinate i that CellCoord produced (an integer a float holds, or
+// a clamp limit, which fails here and takes the full computation).
+bool InCell(float v, int i) {
+    const float c = v * (1.0f / SpatialGrid::kCellSize);
+    return c >= static_cast<float>(i) && c < static_cast<float>(i + 1);
+}
+
 bool Inside(const SpatialGrid::Range& r, int x, int z) {
     return x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1;
 }
@@ -42,6 +49,31 @@ SpatialGrid::Range SpatialGrid::RangeOf(Vec3 min, Vec3 max) const {
     Range r{CellCoord(min.x), CellCoord(min.z), CellCoord(max.x), CellCoord(max.z)};
     if (r.x1 < r.x0 || r.z1 < r.z0 || r.Count() > kMaxCells) return Range{};
     return r;
+}
+
+bool SpatialGrid::Holds(const Range& r, Vec3 min, Vec3 max) {
+    return r.x0 <= r.x1 && r.z0 <= r.z1 && min.y <= max.y && InCell(min.x, r.x0) && InCell(min.z, r.z0) &&
+           InCell(max.x, r.x1) && InCell(max.z, r.z1);
+}
+
+void SpatialGrid::AddTo(Cell& c, int slot, bool still) {
+    c.slots.push_back(slot);
+    if (!still) return;
+    std::swap(c.slots[c.still], c.slots.back());
+    ++c.still;
+}
+
+void SpatialGrid::EraseFrom(Cell& c, int slot) {
+    auto it = std::find(c.slots.begin(), c.slots.end(), slot);
+    if (it == c.slots.end()) return;
+    auto i = static_cast<std::size_t>(it - c.slots.begin());
+    if (i < c.still) {  // close the gap in the still part, then move it to the moving part's end
+        --c.still;
+        std::swap(c.slots[i], c.slots[c.still]);
+        i = c.still;
+    }
+    std::swap(c.slots[i], c.slots.back());
+    c.slots.pop_back();
 }
 
 std::uint64_t SpatialGrid::Key(int x, int z) {
@@ -91,14 +123,14 @@ void SpatialGrid::Grow() {
     m_bits = bits;
 }
 
-void SpatialGrid::Insert(int slot, const Range& r) {
+void SpatialGrid::Insert(int slot, const Range& r, bool still) {
     if (r.Count() <= 0) {
         m_large.push_back(slot);
         return;
     }
     for (int x = r.x0; x <= r.x1; ++x)
         for (int z = r.z0; z <= r.z1; ++z)
-            m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))].push_back(slot);
+            AddTo(m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))], slot, still);
 }
 
 void SpatialGrid::Remove(int slot, const Range& r) {
@@ -109,26 +141,27 @@ void SpatialGrid::Remove(int slot, const Range& r) {
     for (int x = r.x0; x <= r.x1; ++x)
         for (int z = r.z0; z <= r.z1; ++z) {
             int cell = Find(Key(x, z));
-            if (cell >= 0) EraseSlot(m_cells[static_cast<std::size_t>(cell)], slot);
+            if (cell >= 0) EraseFrom(m_cells[static_cast<std::size_t>(cell)], slot);
         }
 }
 
-void SpatialGrid::Move(int slot, const Range& from, const Range& to) {
+void SpatialGrid::Move(int slot, const Range& from, const Range& to, bool still) {
     if (from == to) return;
     if (from.Count() <= 0 || to.Count() <= 0) {
         Remove(slot, from);
-        Insert(slot, to);
+        Insert(slot, to, still);
         return;
     }
     for (int x = from.x0; x <= from.x1; ++x)
         for (int z = from.z0; z <= from.z1; ++z) {
             if (Inside(to, x, z)) continue;
             int cell = Find(Key(x, z));
-            if (cell >= 0) EraseSlot(m_cells[static_cast<std::size_t>(cell)], slot);
+            if (cell >= 0) EraseFrom(m_cells[static_cast<std::size_t>(cell)], slot);
         }
     for (int x = to.x0; x <= to.x1; ++x)
         for (int z = to.z0; z <= to.z1; ++z)
-            if (!Inside(from, x, z)) m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))].push_back(slot);
+            if (!Inside(from, x, z))
+                AddTo(m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))], slot, still);
 }
 
 }  // namespace engine

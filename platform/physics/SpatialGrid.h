@@ -8,6 +8,10 @@
 // crossing into others moves it between cell lists. Colliders that would cover more than
 // kMaxCells cells are kept in a separate list of large ones instead, which every search also
 // looks at. Cells are never freed (an emptied cell is reused when something comes back).
+//
+// Each cell keeps its still slots (colliders without a body) before its moving ones, so that a
+// search that can leave every still collider out (a query masked to layers no still collider
+// is on) walks the moving part alone.
 #include <cstdint>
 #include <vector>
 
@@ -28,20 +32,27 @@ public:
 
     /// The cells touched by the bounds; an empty range for bounds too large to bin.
     Range RangeOf(Vec3 min, Vec3 max) const;
+    /// Whether RangeOf(min, max) is `r`, a non-empty range: a few comparisons instead of the
+    /// cell arithmetic, for a collider that moved within its cells.
+    static bool Holds(const Range& r, Vec3 min, Vec3 max);
 
-    void Insert(int slot, const Range& r);
+    /// `still`: the slot goes before the moving ones of its cells.
+    void Insert(int slot, const Range& r, bool still);
     void Remove(int slot, const Range& r);
-    /// Moves a slot from the cells of `from` to those of `to` (either may be empty: large).
-    void Move(int slot, const Range& from, const Range& to);
+    /// Moves a slot from the cells of `from` to those of `to` (either may be empty: large),
+    /// keeping its part of the cells.
+    void Move(int slot, const Range& from, const Range& to, bool still);
 
-    /// Calls visit(slot, cellX, cellZ) for every slot of every existing cell of `r`.
+    /// Calls visit(slot) for every slot of every existing cell of `r`; with `movingOnly`, for
+    /// the moving slots alone.
     template <class F>
-    void ForEach(const Range& r, F&& visit) const {
+    void ForEach(const Range& r, F&& visit, bool movingOnly = false) const {
         for (int x = r.x0; x <= r.x1; ++x)
             for (int z = r.z0; z <= r.z1; ++z) {
-                int cell = Find(Key(x, z));
+                const int cell = Find(Key(x, z));
                 if (cell < 0) continue;
-                for (int slot : m_cells[static_cast<std::size_t>(cell)]) visit(slot, x, z);
+                const Cell& c = m_cells[static_cast<std::size_t>(cell)];
+                for (std::size_t i = movingOnly ? c.still : 0; i < c.slots.size(); ++i) visit(c.slots[i]);
             }
     }
     /// Slots too large to bin.
@@ -58,7 +69,13 @@ private:
     std::vector<int> m_cellOf;
     std::size_t m_used = 0;
     int m_bits = 0;  // log2 of the table size
-    std::vector<std::vector<int>> m_cells;
+    struct Cell {
+        std::vector<int> slots;  // the still ones first
+        std::size_t still = 0;   // how many of them are still
+    };
+    static void AddTo(Cell& c, int slot, bool still);
+    static void EraseFrom(Cell& c, int slot);
+    std::vector<Cell> m_cells;
     std::vector<int> m_large;
 };
 
