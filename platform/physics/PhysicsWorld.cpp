@@ -533,29 +533,64 @@ void PhysicsWorld::SortByKey(std::vector<Contact>& list) {
     list.swap(m_sorted);
 }
 
+bool PhysicsWorld::Changed(int slot) const {
+    return (m_hot[static_cast<std::size_t>(slot)].flags & (kRetest | kJoined)) == (kRetest | kJoined);
+}
+
+int PhysicsWorld::IndexSlot(const Contact& k) const { return Changed(k.a) ? k.a : k.b; }
+
+void PhysicsWorld::IndexPrevious() {
+    // Every live pair of the step before either keeps its state (neither side changed) or waits
+    // for its exact test to confirm it; the latter are listed by one changed side (the first
+    // one, if it changed), so that a touching pair finds its record among a few.
+    const std::size_t n = m_previous.size();
+    m_previousState.assign(n, kGone);
+    m_byIndexSlot.assign(m_proxies.size() + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Contact& k = m_previous[i];
+        if (k.dead) continue;
+        if (!Changed(k.a) && !Changed(k.b)) {
+            m_previousState[i] = kKept;
+            continue;
+        }
+        m_previousState[i] = kUnconfirmed;
+        ++m_byIndexSlot[static_cast<std::size_t>(IndexSlot(k)) + 1];
+    }
+    for (std::size_t s = 1; s < m_byIndexSlot.size(); ++s) m_byIndexSlot[s] += m_byIndexSlot[s - 1];
+    m_previousBySlot.resize(m_byIndexSlot.back());
+    m_fill.assign(m_byIndexSlot.begin(), m_byIndexSlot.end() - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        if (m_previousState[i] == kUnconfirmed)
+            m_previousBySlot[m_fill[static_cast<std::size_t>(IndexSlot(m_previous[i]))]++] =
+                static_cast<int>(i);
+}
+
+void PhysicsWorld::Touching(const Contact& k) {
+    // A pair touching in the step before stays; any other is new.
+    const auto s = static_cast<std::size_t>(IndexSlot(k));
+    for (int at = m_byIndexSlot[s]; at < m_byIndexSlot[s + 1]; ++at) {
+        const auto i = static_cast<std::size_t>(m_previousBySlot[static_cast<std::size_t>(at)]);
+        if (m_previous[i].key == k.key) {
+            m_previousState[i] = kKept;
+            return;
+        }
+    }
+    m_tested.push_back(k);
+}
+
 void PhysicsWorld::Detect() {
     Join();
-    auto changed = [](const Hot& h) { return (h.flags & (kRetest | kJoined)) == (kRetest | kJoined); };
-
     m_previous.swap(m_contacts);
-    m_contacts.clear();
-
-    // Pairs of which neither side changed keep their state (already in key order).
-    std::vector<Contact>& carried = m_carried;
-    carried.clear();
-    for (const Contact& k : m_previous) {
-        if (k.dead) continue;
-        if (!changed(m_hot[static_cast<std::size_t>(k.a)]) && !changed(m_hot[static_cast<std::size_t>(k.b)]))
-            carried.push_back(k);
-    }
+    IndexPrevious();
 
     // Pairs with a changed side get an exact test, found from the changed side's grid cells.
-    // A pair of two changed colliders is taken up by the one in the lower slot.
+    // A pair of two changed colliders is taken up by the one in the lower slot. m_tested
+    // collects the touching pairs that are new.
     m_tested.clear();
     std::uint64_t testTicks = 0;
     auto consider = [&](int sa, const Hot& a, int sb) {
         const Hot& b = m_hot[static_cast<std::size_t>(sb)];
-        if (!(b.flags & kJoined) || (changed(b) && sb < sa)) return;
+        if (!(b.flags & kJoined) || (Changed(sb) && sb < sa)) return;
         if (!((a.flags | b.flags) & kTrigger)) return;
         if (a.bodyId != 0 && a.bodyId == b.bodyId) return;
         ++stats.candidatePairs;
@@ -571,16 +606,16 @@ void PhysicsWorld::Detect() {
         const std::uint32_t serialA = m_targets[static_cast<std::size_t>(sa)].serial;
         const std::uint32_t serialB = m_targets[static_cast<std::size_t>(sb)].serial;
         if (ida < idb) {
-            m_tested.push_back({PairKey(ida, idb), sa, sb, serialA, serialB, 0, false});
+            Touching({PairKey(ida, idb), sa, sb, serialA, serialB, 0, false});
         } else {
-            m_tested.push_back({PairKey(idb, ida), sb, sa, serialB, serialA, 0, false});
+            Touching({PairKey(idb, ida), sb, sa, serialB, serialA, 0, false});
         }
     };
     const int slots = static_cast<int>(m_proxies.size());
     for (int sa : m_retest) {
         Hot& a = m_hot[static_cast<std::size_t>(sa)];
         // A slot freed and taken again can be listed twice.
-        if (!changed(a) || (a.flags & kSearched)) continue;
+        if (!Changed(sa) || (a.flags & kSearched)) continue;
         a.flags |= kSearched;
         const std::uint32_t search = NextSearch();
         m_seen[static_cast<std::size_t>(sa)] = search;
@@ -599,43 +634,43 @@ void PhysicsWorld::Detect() {
         for (int sb : m_grid.Large()) visit(sb);
     }
     m_shapeTicks += testTicks;
-    auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
     SortByKey(m_tested);
+    BuildContacts();
 
-    // Merge the carried and the tested pairs (disjoint sets) into the new contact list.
-    m_contacts.resize(carried.size() + m_tested.size());
-    std::merge(carried.begin(), carried.end(), m_tested.begin(), m_tested.end(), m_contacts.begin(), byKey);
+    for (int slot : m_retest)
+        m_hot[static_cast<std::size_t>(slot)].flags &= static_cast<std::uint8_t>(~(kRetest | kSearched));
+    m_retest.clear();
+}
 
-    // Compare with the step before: enter, stay, exit.
+void PhysicsWorld::BuildContacts() {
+    // The pairs kept from the step before (in key order already) merged with the new ones
+    // (sorted): enter, stay, exit, each in key order.
+    m_contacts.clear();
     m_enters.clear();
     m_stays.clear();
     m_exits.clear();
     m_exitColliders.clear();
     std::size_t i = 0, j = 0;
-    while (i < m_previous.size() || j < m_contacts.size()) {
-        if (i < m_previous.size() && m_previous[i].dead) {
+    while (i < m_previous.size() || j < m_tested.size()) {
+        if (i < m_previous.size() && m_previousState[i] != kKept) {
+            if (m_previousState[i] == kUnconfirmed) {
+                const Contact& k = m_previous[i];
+                m_exits.push_back(k);
+                m_exitColliders.emplace_back(m_proxies[static_cast<std::size_t>(k.a)].collider,
+                                             m_proxies[static_cast<std::size_t>(k.b)].collider);
+            }
             ++i;
             continue;
         }
-        if (j >= m_contacts.size() || (i < m_previous.size() && m_previous[i].key < m_contacts[j].key)) {
-            const Contact& k = m_previous[i++];
-            m_exits.push_back(k);
-            m_exitColliders.emplace_back(m_proxies[static_cast<std::size_t>(k.a)].collider,
-                                         m_proxies[static_cast<std::size_t>(k.b)].collider);
-        } else if (i >= m_previous.size() || m_contacts[j].key < m_previous[i].key) {
-            m_contacts[j].announced = 0;
-            m_enters.push_back(static_cast<int>(j++));
+        const auto at = static_cast<int>(m_contacts.size());
+        if (j >= m_tested.size() || (i < m_previous.size() && m_previous[i].key < m_tested[j].key)) {
+            m_contacts.push_back(m_previous[i++]);
+            m_stays.push_back(at);
         } else {
-            m_contacts[j].announced = m_previous[i].announced;
-            m_stays.push_back(static_cast<int>(j));
-            ++i;
-            ++j;
+            m_contacts.push_back(m_tested[j++]);
+            m_enters.push_back(at);
         }
     }
-
-    for (int slot : m_retest)
-        m_hot[static_cast<std::size_t>(slot)].flags &= static_cast<std::uint8_t>(~(kRetest | kSearched));
-    m_retest.clear();
 }
 
 // --- trigger hooks ---------------------------------------------------------------------------

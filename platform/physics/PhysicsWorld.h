@@ -138,6 +138,13 @@ private:
     void ApplyBodyMoves();
     void Join();
     void Detect();
+    bool Changed(int slot) const;
+    /// The slot a pair of the step before is listed by while it waits for its exact test.
+    int IndexSlot(const Contact& k) const;
+    void IndexPrevious();
+    /// Notes a pair found touching in this step's exact tests.
+    void Touching(const Contact& k);
+    void BuildContacts();
     void SortByKey(std::vector<Contact>& list);
     void Dispatch();
     void Deliver(int slot, Collider& other, Hook hook);
@@ -185,9 +192,14 @@ private:
     std::vector<std::uint32_t> m_seen;  // per slot: the search that last saw it (cells repeat)
     std::uint32_t m_search = 0;
     std::vector<Contact> m_contacts;
-    std::vector<Contact> m_previous;                       // scratch: the contacts of the step before
-    std::vector<Contact> m_tested;                         // scratch: pairs found overlapping by exact tests
-    std::vector<Contact> m_carried;                        // scratch: pairs of which neither side changed
+    std::vector<Contact> m_previous;  // scratch: the contacts of the step before
+    std::vector<Contact> m_tested;    // scratch: pairs found touching that were not before
+    // Scratch of the step: what became of each pair of the step before, and the ones waiting
+    // for their exact test by the slot they are listed by (m_byIndexSlot[s] to [s + 1] in
+    // m_previousBySlot).
+    enum PreviousState : std::uint8_t { kGone, kKept, kUnconfirmed };
+    std::vector<std::uint8_t> m_previousState;
+    std::vector<int> m_byIndexSlot, m_fill, m_previousBySlot;
     std::vector<Contact> m_sorted;                         // scratch of the sort
     std::vector<std::uint64_t> m_packed, m_packedScratch;  // scratch of the sort: keys and indices
     std::vector<int> m_enters, m_stays;                    // indices into m_contacts
