@@ -718,10 +718,9 @@ std::uint32_t TriggerHooksOf(const SceneObject& o) {
 }
 }  // namespace
 
-std::uint32_t PhysicsWorld::ListenedHooks(int slot) {
+std::uint32_t PhysicsWorld::LookUpHooks(int slot) {
     Target& t = m_targets[static_cast<std::size_t>(slot)];
     if (!t.owner) return 0;
-    // No component came or went anywhere since the last look: neither object needs reading.
     const std::uint32_t changes = SceneObject::ComponentChanges();
     if (t.hooksAt == changes) return t.ownerHooks | t.bodyHooks;
     t.hooksAt = changes;

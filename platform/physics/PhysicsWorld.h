@@ -175,7 +175,13 @@ private:
         std::uint32_t hooksAt = 0;  // SceneObject::ComponentChanges() when the two were checked
     };
     /// Trigger-hook bits (kHookTriggerEnter/Stay/Exit) of the objects a collider slot reports to.
-    std::uint32_t ListenedHooks(int slot);
+    std::uint32_t ListenedHooks(int slot) {
+        // No component came or went anywhere since the last look: neither object needs reading.
+        const Target& t = m_targets[static_cast<std::size_t>(slot)];
+        if (t.owner && t.hooksAt == SceneObject::ComponentChanges()) return t.ownerHooks | t.bodyHooks;
+        return LookUpHooks(slot);
+    }
+    std::uint32_t LookUpHooks(int slot);
     std::vector<Target> m_targets;
     std::vector<int> m_freeSlots;
     int m_liveProxies = 0;

@@ -6,11 +6,10 @@
 namespace engine {
 namespace {
 
-constexpr int kCoordLimit = (1 << 30) - 1;  // 31 bits per axis in a key
-
 int CellCoord(float v) {
     // floor(v / kCellSize) clamped to the key's range; NaN counts as very negative. Written
     // without floor() and isfinite(): this runs for every moved collider and every query.
+    constexpr int kCoordLimit = SpatialGrid::kCoordLimit;
     constexpr float kLimit = static_cast<float>(kCoordLimit);
     const float c = v * (1.0f / SpatialGrid::kCellSize);
     if (!(c > -kLimit)) return -kCoordLimit;
@@ -26,20 +25,8 @@ void EraseSlot(std::vector<int>& list, int slot) {
     list.pop_back();
 }
 
-// floor(c) == i for a cell coordinate i that CellCoord produced (an integer a float holds, or
-// a clamp limit, which fails here and takes the full computation).
-bool InCell(float v, int i) {
-    const float c = v * (1.0f / SpatialGrid::kCellSize);
-    return c >= static_cast<float>(i) && c < static_cast<float>(i + 1);
-}
-
 bool Inside(const SpatialGrid::Range& r, int x, int z) {
     return x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1;
-}
-
-// Fibonacci hashing: the top bits of the product mix every bit of the key.
-std::size_t Slot(std::uint64_t key, int bits) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
 }
 
 }  // namespace
@@ -49,11 +36,6 @@ SpatialGrid::Range SpatialGrid::RangeOf(Vec3 min, Vec3 max) const {
     Range r{CellCoord(min.x), CellCoord(min.z), CellCoord(max.x), CellCoord(max.z)};
     if (r.x1 < r.x0 || r.z1 < r.z0 || r.Count() > kMaxCells) return Range{};
     return r;
-}
-
-bool SpatialGrid::Holds(const Range& r, Vec3 min, Vec3 max) {
-    return r.x0 <= r.x1 && r.z0 <= r.z1 && min.y <= max.y && InCell(min.x, r.x0) && InCell(min.z, r.z0) &&
-           InCell(max.x, r.x1) && InCell(max.z, r.z1);
 }
 
 void SpatialGrid::AddTo(Cell& c, int slot, bool still) {
@@ -76,24 +58,10 @@ void SpatialGrid::EraseFrom(Cell& c, int slot) {
     c.slots.pop_back();
 }
 
-std::uint64_t SpatialGrid::Key(int x, int z) {
-    auto part = [](int v) { return static_cast<std::uint64_t>(v + kCoordLimit + 1) & 0x7FFFFFFFu; };
-    return ((part(x) << 31) | part(z)) + 1;
-}
-
-int SpatialGrid::Find(std::uint64_t key) const {
-    if (m_keys.empty()) return -1;
-    const std::size_t mask = m_keys.size() - 1;
-    for (std::size_t i = Slot(key, m_bits);; i = (i + 1) & mask) {
-        if (m_keys[i] == key) return m_cellOf[i];
-        if (m_keys[i] == 0) return -1;
-    }
-}
-
 int SpatialGrid::FindOrAdd(std::uint64_t key) {
     if ((m_used + 1) * 2 > m_keys.size()) Grow();
     const std::size_t mask = m_keys.size() - 1;
-    for (std::size_t i = Slot(key, m_bits);; i = (i + 1) & mask) {
+    for (std::size_t i = HashSlot(key, m_bits);; i = (i + 1) & mask) {
         if (m_keys[i] == key) return m_cellOf[i];
         if (m_keys[i] == 0) {
             m_keys[i] = key;
@@ -113,7 +81,7 @@ void SpatialGrid::Grow() {
     const std::size_t mask = keys.size() - 1;
     for (std::size_t j = 0; j < m_keys.size(); ++j) {
         if (m_keys[j] == 0) continue;
-        std::size_t i = Slot(m_keys[j], bits);
+        std::size_t i = HashSlot(m_keys[j], bits);
         while (keys[i] != 0) i = (i + 1) & mask;
         keys[i] = m_keys[j];
         cells[i] = m_cellOf[j];

@@ -29,12 +29,16 @@ public:
 
     static constexpr float kCellSize = 2.0f;
     static constexpr long long kMaxCells = 64;
+    static constexpr int kCoordLimit = (1 << 30) - 1;  // 31 bits per axis in a key
 
     /// The cells touched by the bounds; an empty range for bounds too large to bin.
     Range RangeOf(Vec3 min, Vec3 max) const;
     /// Whether RangeOf(min, max) is `r`, a non-empty range: a few comparisons instead of the
     /// cell arithmetic, for a collider that moved within its cells.
-    static bool Holds(const Range& r, Vec3 min, Vec3 max);
+    static bool Holds(const Range& r, Vec3 min, Vec3 max) {
+        return r.x0 <= r.x1 && r.z0 <= r.z1 && min.y <= max.y && InCell(min.x, r.x0) && InCell(min.z, r.z0) &&
+               InCell(max.x, r.x1) && InCell(max.z, r.z1);
+    }
 
     /// `still`: the slot goes before the moving ones of its cells.
     void Insert(int slot, const Range& r, bool still);
@@ -59,8 +63,29 @@ public:
     const std::vector<int>& Large() const { return m_large; }
 
 private:
-    static std::uint64_t Key(int x, int z);
-    int Find(std::uint64_t key) const;
+    // floor(v / kCellSize) == i for a cell coordinate i that RangeOf produced (an integer a float
+    // holds, or a clamp limit, which fails here and takes the full computation).
+    static bool InCell(float v, int i) {
+        const float c = v * (1.0f / kCellSize);
+        return c >= static_cast<float>(i) && c < static_cast<float>(i + 1);
+    }
+    // Inline: every search looks up each of its cells.
+    static std::uint64_t Key(int x, int z) {
+        auto part = [](int v) { return static_cast<std::uint64_t>(v + kCoordLimit + 1) & 0x7FFFFFFFu; };
+        return ((part(x) << 31) | part(z)) + 1;
+    }
+    // Fibonacci hashing: the top bits of the product mix every bit of the key.
+    static std::size_t HashSlot(std::uint64_t key, int bits) {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    }
+    int Find(std::uint64_t key) const {
+        if (m_keys.empty()) return -1;
+        const std::size_t mask = m_keys.size() - 1;
+        for (std::size_t i = HashSlot(key, m_bits);; i = (i + 1) & mask) {
+            if (m_keys[i] == key) return m_cellOf[i];
+            if (m_keys[i] == 0) return -1;
+        }
+    }
     int FindOrAdd(std::uint64_t key);
     void Grow();
 
