@@ -97,6 +97,7 @@ void PhysicsWorld::Register(Collider& c) {
         m_hot.emplace_back();
         m_geometry.emplace_back();
         m_seen.push_back(0);
+        m_paired.push_back(0);
         m_ids.push_back(0);
         m_targets.emplace_back();
     }
@@ -169,14 +170,17 @@ void PhysicsWorld::Unregister(Collider& c) {
         std::uint32_t serial;
     };
     std::vector<PendingExit> exits;
-    for (Contact& k : m_contacts) {
-        if (k.dead) continue;
-        if (k.a == slot && k.serialA == serial) {
-            k.dead = true;
-            if (k.announced & 2) exits.push_back({k.b, k.serialB});
-        } else if (k.b == slot && k.serialB == serial) {
-            k.dead = true;
-            if (k.announced & 1) exits.push_back({k.a, k.serialA});
+    // A slot in no pair of the last detection needs no walk: only detection makes pairs.
+    if (m_paired[static_cast<std::size_t>(slot)]) {
+        for (Contact& k : m_contacts) {
+            if (k.dead) continue;
+            if (k.a == slot && k.serialA == serial) {
+                k.dead = true;
+                if (k.announced & 2) exits.push_back({k.b, k.serialB});
+            } else if (k.b == slot && k.serialB == serial) {
+                k.dead = true;
+                if (k.announced & 1) exits.push_back({k.a, k.serialA});
+            }
         }
     }
 
@@ -219,14 +223,17 @@ void PhysicsWorld::RegisterBody(KinematicBody& b) {
 
 void PhysicsWorld::UnregisterBody(KinematicBody& b) {
     std::erase(m_bodies, &b);
-    for (Proxy& p : m_proxies) {
-        if (p.collider && p.body == &b) {
-            p.body = nullptr;  // no dangling link, even before the next resolve
-            p.dirty |= kBodyDirty;
-            m_targets[static_cast<std::size_t>(&p - m_proxies.data())].bodyOwner = nullptr;
-            m_targets[static_cast<std::size_t>(&p - m_proxies.data())].bodyVersion = 0;
-            m_targets[static_cast<std::size_t>(&p - m_proxies.data())].hooksAt = 0;
-        }
+    // The compact records name the body of every collider linked to it (both are set together).
+    const InstanceId id = b.GetInstanceId();
+    for (std::size_t s = 0; s < m_hot.size(); ++s) {
+        if (m_hot[s].bodyId != id) continue;
+        Proxy& p = m_proxies[s];
+        if (!p.collider || p.body != &b) continue;
+        p.body = nullptr;  // no dangling link, even before the next resolve
+        p.dirty |= kBodyDirty;
+        m_targets[s].bodyOwner = nullptr;
+        m_targets[s].bodyVersion = 0;
+        m_targets[s].hooksAt = 0;
     }
 }
 
@@ -650,6 +657,7 @@ void PhysicsWorld::BuildContacts() {
     m_stays.clear();
     m_exits.clear();
     m_exitColliders.clear();
+    m_paired.assign(m_proxies.size(), 0);
     std::size_t i = 0, j = 0;
     while (i < m_previous.size() || j < m_tested.size()) {
         if (i < m_previous.size() && m_previousState[i] != kKept) {
@@ -670,6 +678,8 @@ void PhysicsWorld::BuildContacts() {
             m_contacts.push_back(m_tested[j++]);
             m_enters.push_back(at);
         }
+        m_paired[static_cast<std::size_t>(m_contacts.back().a)] = 1;
+        m_paired[static_cast<std::size_t>(m_contacts.back().b)] = 1;
     }
 }
 

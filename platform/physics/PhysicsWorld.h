@@ -198,6 +198,8 @@ private:
     std::vector<std::uint32_t> m_seen;  // per slot: the search that last saw it (cells repeat)
     std::uint32_t m_search = 0;
     std::vector<Contact> m_contacts;
+    std::vector<std::uint8_t>
+        m_paired;                     // per slot: in a pair of m_contacts (its records may have died since)
     std::vector<Contact> m_previous;  // scratch: the contacts of the step before
     std::vector<Contact> m_tested;    // scratch: pairs found touching that were not before
     // Scratch of the step: what became of each pair of the step before, and the ones waiting
