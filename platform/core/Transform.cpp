@@ -16,7 +16,7 @@ void Transform::MarkDirty() {
 void Transform::UpdateWorld() const {
     if (!m_dirty) return;
     if (m_parent) {
-        m_parent->UpdateWorld();
+        if (m_parent->m_dirty) m_parent->UpdateWorld();
         m_worldRotation = (m_parent->m_worldRotation * m_localRotation).Normalized();
         m_worldScale = Vec3::Scale(m_parent->m_worldScale, m_localScale);
         m_worldPosition = m_parent->m_worldPosition +
@@ -50,21 +50,6 @@ void Transform::SetLocalPositionAndRotation(Vec3 p, Quat r) {
     MarkDirty();
 }
 
-Vec3 Transform::Position() const {
-    UpdateWorld();
-    return m_worldPosition;
-}
-
-Quat Transform::Rotation() const {
-    UpdateWorld();
-    return m_worldRotation;
-}
-
-Vec3 Transform::LossyScale() const {
-    UpdateWorld();
-    return m_worldScale;
-}
-
 namespace {
 Vec3 SafeDivide(Vec3 v, Vec3 s) {
     auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
@@ -95,11 +80,6 @@ void Transform::LookAt(Vec3 target, Vec3 up) {
     Vec3 dir = target - Position();
     if (dir.Normalized() == Vec3{}) return;
     SetRotation(Quat::LookRotation(dir, up));
-}
-
-Vec3 Transform::TransformPoint(Vec3 local) const {
-    UpdateWorld();
-    return m_worldPosition + m_worldRotation * Vec3::Scale(m_worldScale, local);
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {

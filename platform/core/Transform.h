@@ -27,10 +27,21 @@ public:
     void SetLocalScale(Vec3 s);
     void SetLocalPositionAndRotation(Vec3 p, Quat r);
 
-    Vec3 Position() const;
-    Quat Rotation() const;
+    // The world getters are inline: colliders, renderers and game code read them every frame,
+    // and after the first read of a frame they only return the cache.
+    Vec3 Position() const {
+        if (m_dirty) UpdateWorld();
+        return m_worldPosition;
+    }
+    Quat Rotation() const {
+        if (m_dirty) UpdateWorld();
+        return m_worldRotation;
+    }
     /// World scale as the product of the local scales up the chain (rotation ignored).
-    Vec3 LossyScale() const;
+    Vec3 LossyScale() const {
+        if (m_dirty) UpdateWorld();
+        return m_worldScale;
+    }
     void SetPosition(Vec3 p);
     void SetRotation(Quat r);
     void SetPositionAndRotation(Vec3 p, Quat r);
@@ -53,7 +64,10 @@ public:
     /// Rotates by Euler angles about the local axes.
     void Rotate(Vec3 eulerDegrees) { SetLocalRotation(m_localRotation * Quat::Euler(eulerDegrees)); }
 
-    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 TransformPoint(Vec3 local) const {
+        if (m_dirty) UpdateWorld();
+        return m_worldPosition + m_worldRotation * Vec3::Scale(m_worldScale, local);
+    }
     Vec3 InverseTransformPoint(Vec3 world) const;
     Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
     Vec3 InverseTransformDirection(Vec3 world) const { return Quat::Inverse(Rotation()) * world; }

@@ -189,24 +189,6 @@ Quat Quat::RotateTowards(Quat from, Quat to, float maxDegrees) {
     return SlerpUnclamped(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
-Quat Quat::Normalized() const {
-    float len = std::sqrt(x * x + y * y + z * z + w * w);
-    if (len < 1e-12f) return Identity();
-    return {x / len, y / len, z / len, w / len};
-}
-
-Quat Quat::operator*(Quat o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-    // v' = v + 2w(q×v) + 2 q×(q×v)
-    Vec3 q{x, y, z};
-    Vec3 t = Vec3::Cross(q, v) * 2.0f;
-    return v + t * w + Vec3::Cross(q, t);
-}
-
 Color Color::Lerp(Color a, Color b, float t) {
     t = math::Clamp01(t);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};

@@ -1,4 +1,6 @@
 #pragma once
+#include <cmath>
+
 #include "platform/math/Vector.h"
 
 namespace engine {
@@ -38,9 +40,22 @@ struct Quat {
     static Quat RotateTowards(Quat from, Quat to, float maxDegrees);
     static Quat Inverse(Quat q) { return {-q.x, -q.y, -q.z, q.w}; }
 
-    Quat Normalized() const;
-    Quat operator*(Quat o) const;
-    Vec3 operator*(Vec3 v) const;
+    // Inline: every world transform goes through these.
+    Quat Normalized() const {
+        float len = std::sqrt(x * x + y * y + z * z + w * w);
+        if (len < 1e-12f) return Identity();
+        return {x / len, y / len, z / len, w / len};
+    }
+    constexpr Quat operator*(Quat o) const {
+        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+                w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    constexpr Vec3 operator*(Vec3 v) const {
+        // v' = v + 2w(q×v) + 2 q×(q×v)
+        Vec3 q{x, y, z};
+        Vec3 t = Vec3::Cross(q, v) * 2.0f;
+        return v + t * w + Vec3::Cross(q, t);
+    }
     constexpr bool operator==(const Quat&) const = default;
 };
 

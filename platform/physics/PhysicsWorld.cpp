@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -96,6 +97,7 @@ void PhysicsWorld::Register(Collider& c) {
         m_hot.emplace_back();
         m_geometry.emplace_back();
         m_seen.push_back(0);
+        m_paired.push_back(0);
         m_ids.push_back(0);
         m_targets.emplace_back();
     }
@@ -126,7 +128,9 @@ void PhysicsWorld::Register(Collider& c) {
     p.object->setCollisionShape(p.shape.get());
     UpdatePose(slot);
     p.cells = m_grid.RangeOf(h.min, h.max);
-    m_grid.Insert(slot, p.cells);
+    p.still = !p.body;
+    if (p.still) m_stillLayers |= LayerBit(h.layer);
+    m_grid.Insert(slot, p.cells, p.still);
     AddToBullet(slot);
     p.dirty = 0;
 }
@@ -166,14 +170,17 @@ void PhysicsWorld::Unregister(Collider& c) {
         std::uint32_t serial;
     };
     std::vector<PendingExit> exits;
-    for (Contact& k : m_contacts) {
-        if (k.dead) continue;
-        if (k.a == slot && k.serialA == serial) {
-            k.dead = true;
-            if (k.announced & 2) exits.push_back({k.b, k.serialB});
-        } else if (k.b == slot && k.serialB == serial) {
-            k.dead = true;
-            if (k.announced & 1) exits.push_back({k.a, k.serialA});
+    // A slot in no pair of the last detection needs no walk: only detection makes pairs.
+    if (m_paired[static_cast<std::size_t>(slot)]) {
+        for (Contact& k : m_contacts) {
+            if (k.dead) continue;
+            if (k.a == slot && k.serialA == serial) {
+                k.dead = true;
+                if (k.announced & 2) exits.push_back({k.b, k.serialB});
+            } else if (k.b == slot && k.serialB == serial) {
+                k.dead = true;
+                if (k.announced & 1) exits.push_back({k.a, k.serialA});
+            }
         }
     }
 
@@ -216,14 +223,17 @@ void PhysicsWorld::RegisterBody(KinematicBody& b) {
 
 void PhysicsWorld::UnregisterBody(KinematicBody& b) {
     std::erase(m_bodies, &b);
-    for (Proxy& p : m_proxies) {
-        if (p.collider && p.body == &b) {
-            p.body = nullptr;  // no dangling link, even before the next resolve
-            p.dirty |= kBodyDirty;
-            m_targets[static_cast<std::size_t>(&p - m_proxies.data())].bodyOwner = nullptr;
-            m_targets[static_cast<std::size_t>(&p - m_proxies.data())].bodyVersion = 0;
-            m_targets[static_cast<std::size_t>(&p - m_proxies.data())].hooksAt = 0;
-        }
+    // The compact records name the body of every collider linked to it (both are set together).
+    const InstanceId id = b.GetInstanceId();
+    for (std::size_t s = 0; s < m_hot.size(); ++s) {
+        if (m_hot[s].bodyId != id) continue;
+        Proxy& p = m_proxies[s];
+        if (!p.collider || p.body != &b) continue;
+        p.body = nullptr;  // no dangling link, even before the next resolve
+        p.dirty |= kBodyDirty;
+        m_targets[s].bodyOwner = nullptr;
+        m_targets[s].bodyVersion = 0;
+        m_targets[s].hooksAt = 0;
     }
 }
 
@@ -377,11 +387,21 @@ void PhysicsWorld::Refresh(int slot) {
     Vec3 scale = Abs(p.transform->LossyScale());
     if ((p.dirty & kShapeDirty) || !(scale == p.scale)) BuildShape(slot);
     UpdatePose(slot);
-    SpatialGrid::Range cells = m_grid.RangeOf(h.min, h.max);
-    if (!(cells == p.cells)) {
-        m_grid.Move(slot, p.cells, cells);
-        p.cells = cells;
+    const bool still = !p.body;
+    if (still != p.still) {  // joined or left a body: over to the other part of its cells
+        m_grid.Remove(slot, p.cells);
+        p.cells = m_grid.RangeOf(h.min, h.max);
+        p.still = still;
+        if (still) m_stillLayers |= LayerBit(h.layer);
+        m_grid.Insert(slot, p.cells, still);
         ++stats.broadphaseUpdates;
+    } else if (!SpatialGrid::Holds(p.cells, h.min, h.max)) {
+        SpatialGrid::Range cells = m_grid.RangeOf(h.min, h.max);
+        if (!(cells == p.cells)) {
+            m_grid.Move(slot, p.cells, cells, still);
+            p.cells = cells;
+            ++stats.broadphaseUpdates;
+        }
     }
     if (!(h.flags & kBulletStale)) {
         h.flags |= kBulletStale;
@@ -474,52 +494,110 @@ void PhysicsWorld::Join() {
 }
 
 void PhysicsWorld::SortByKey(std::vector<Contact>& list) {
-    // Least significant digit first, 8 bits at a time, skipping digits that all keys share
-    // (ids are small, so most of the high bytes are). Stable, so equal keys cannot occur out of
-    // order; for short lists a comparison sort is cheaper.
+    // For short lists a comparison sort is cheaper.
     if (list.size() < 64) {
         std::sort(list.begin(), list.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
         return;
     }
-    std::uint64_t all = ~0ull, any = 0;
+    // Each key's two ids, less their smallest values, and the record's index go into one word;
+    // those words are sorted least significant digit first, 11 bits at a time, over the id bits
+    // only (stable, and no two keys are equal), and the records are gathered in their order.
+    std::uint32_t minLo = ~0u, maxLo = 0, minHi = ~0u, maxHi = 0;
     for (const Contact& k : list) {
-        all &= k.key;
-        any |= k.key;
+        const auto lo = static_cast<std::uint32_t>(k.key >> 32), hi = static_cast<std::uint32_t>(k.key);
+        minLo = std::min(minLo, lo);
+        maxLo = std::max(maxLo, lo);
+        minHi = std::min(minHi, hi);
+        maxHi = std::max(maxHi, hi);
     }
-    const std::uint64_t varying = all ^ any;
+    const int hiBits = std::bit_width(maxHi - minHi), loBits = std::bit_width(maxLo - minLo);
+    const int indexBits = std::bit_width(list.size() - 1);
+    if (hiBits + loBits + indexBits > 64) {  // ids too far apart to pack: sort the records
+        std::sort(list.begin(), list.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+        return;
+    }
+    m_packed.resize(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Contact& k = list[i];
+        const std::uint64_t lo = static_cast<std::uint32_t>(k.key >> 32) - minLo;
+        const std::uint64_t hi = static_cast<std::uint32_t>(k.key) - minHi;
+        m_packed[i] = (((lo << hiBits) | hi) << indexBits) | i;
+    }
+    constexpr int kDigit = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+    m_packedScratch.resize(list.size());
+    const int end = indexBits + hiBits + loBits;
+    for (int shift = indexBits; shift < end; shift += kDigit) {
+        std::size_t count[kBuckets + 1] = {};
+        for (std::uint64_t w : m_packed) ++count[((w >> shift) & (kBuckets - 1)) + 1];
+        for (std::size_t i = 0; i < kBuckets; ++i) count[i + 1] += count[i];
+        for (std::uint64_t w : m_packed) m_packedScratch[count[(w >> shift) & (kBuckets - 1)]++] = w;
+        m_packed.swap(m_packedScratch);
+    }
+    const std::uint64_t indexMask = indexBits == 0 ? 0 : ~0ull >> (64 - indexBits);
     m_sorted.resize(list.size());
-    for (int shift = 0; shift < 64; shift += 8) {
-        if (((varying >> shift) & 0xFF) == 0) continue;
-        std::size_t count[257] = {};
-        for (const Contact& k : list) ++count[((k.key >> shift) & 0xFF) + 1];
-        for (int i = 0; i < 256; ++i) count[i + 1] += count[i];
-        for (const Contact& k : list) m_sorted[count[(k.key >> shift) & 0xFF]++] = k;
-        list.swap(m_sorted);
+    for (std::size_t i = 0; i < list.size(); ++i) m_sorted[i] = list[m_packed[i] & indexMask];
+    list.swap(m_sorted);
+}
+
+bool PhysicsWorld::Changed(int slot) const {
+    return (m_hot[static_cast<std::size_t>(slot)].flags & (kRetest | kJoined)) == (kRetest | kJoined);
+}
+
+int PhysicsWorld::IndexSlot(const Contact& k) const { return Changed(k.a) ? k.a : k.b; }
+
+void PhysicsWorld::IndexPrevious() {
+    // Every live pair of the step before either keeps its state (neither side changed) or waits
+    // for its exact test to confirm it; the latter are listed by one changed side (the first
+    // one, if it changed), so that a touching pair finds its record among a few.
+    const std::size_t n = m_previous.size();
+    m_previousState.assign(n, kGone);
+    m_byIndexSlot.assign(m_proxies.size() + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Contact& k = m_previous[i];
+        if (k.dead) continue;
+        if (!Changed(k.a) && !Changed(k.b)) {
+            m_previousState[i] = kKept;
+            continue;
+        }
+        m_previousState[i] = kUnconfirmed;
+        ++m_byIndexSlot[static_cast<std::size_t>(IndexSlot(k)) + 1];
     }
+    for (std::size_t s = 1; s < m_byIndexSlot.size(); ++s) m_byIndexSlot[s] += m_byIndexSlot[s - 1];
+    m_previousBySlot.resize(m_byIndexSlot.back());
+    m_fill.assign(m_byIndexSlot.begin(), m_byIndexSlot.end() - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        if (m_previousState[i] == kUnconfirmed)
+            m_previousBySlot[m_fill[static_cast<std::size_t>(IndexSlot(m_previous[i]))]++] =
+                static_cast<int>(i);
+}
+
+void PhysicsWorld::Touching(const Contact& k) {
+    // A pair touching in the step before stays; any other is new.
+    const auto s = static_cast<std::size_t>(IndexSlot(k));
+    for (int at = m_byIndexSlot[s]; at < m_byIndexSlot[s + 1]; ++at) {
+        const auto i = static_cast<std::size_t>(m_previousBySlot[static_cast<std::size_t>(at)]);
+        if (m_previous[i].key == k.key) {
+            m_previousState[i] = kKept;
+            return;
+        }
+    }
+    m_tested.push_back(k);
 }
 
 void PhysicsWorld::Detect() {
     Join();
-    auto changed = [](const Hot& h) { return (h.flags & (kRetest | kJoined)) == (kRetest | kJoined); };
-
     m_previous.swap(m_contacts);
-    m_contacts.clear();
-
-    // Pairs of which neither side changed keep their state (already in key order).
-    std::vector<Contact>& carried = m_contacts;
-    for (const Contact& k : m_previous) {
-        if (k.dead) continue;
-        if (!changed(m_hot[static_cast<std::size_t>(k.a)]) && !changed(m_hot[static_cast<std::size_t>(k.b)]))
-            carried.push_back(k);
-    }
+    IndexPrevious();
 
     // Pairs with a changed side get an exact test, found from the changed side's grid cells.
-    // A pair of two changed colliders is taken up by the one in the lower slot.
+    // A pair of two changed colliders is taken up by the one in the lower slot. m_tested
+    // collects the touching pairs that are new.
     m_tested.clear();
     std::uint64_t testTicks = 0;
     auto consider = [&](int sa, const Hot& a, int sb) {
         const Hot& b = m_hot[static_cast<std::size_t>(sb)];
-        if (!(b.flags & kJoined) || (changed(b) && sb < sa)) return;
+        if (!(b.flags & kJoined) || (Changed(sb) && sb < sa)) return;
         if (!((a.flags | b.flags) & kTrigger)) return;
         if (a.bodyId != 0 && a.bodyId == b.bodyId) return;
         ++stats.candidatePairs;
@@ -535,16 +613,16 @@ void PhysicsWorld::Detect() {
         const std::uint32_t serialA = m_targets[static_cast<std::size_t>(sa)].serial;
         const std::uint32_t serialB = m_targets[static_cast<std::size_t>(sb)].serial;
         if (ida < idb) {
-            m_tested.push_back({PairKey(ida, idb), sa, sb, serialA, serialB, 0, false});
+            Touching({PairKey(ida, idb), sa, sb, serialA, serialB, 0, false});
         } else {
-            m_tested.push_back({PairKey(idb, ida), sb, sa, serialB, serialA, 0, false});
+            Touching({PairKey(idb, ida), sb, sa, serialB, serialA, 0, false});
         }
     };
     const int slots = static_cast<int>(m_proxies.size());
     for (int sa : m_retest) {
         Hot& a = m_hot[static_cast<std::size_t>(sa)];
         // A slot freed and taken again can be listed twice.
-        if (!changed(a) || (a.flags & kSearched)) continue;
+        if (!Changed(sa) || (a.flags & kSearched)) continue;
         a.flags |= kSearched;
         const std::uint32_t search = NextSearch();
         m_seen[static_cast<std::size_t>(sa)] = search;
@@ -559,48 +637,50 @@ void PhysicsWorld::Detect() {
                 if (m_hot[static_cast<std::size_t>(sb)].flags & kLive) visit(sb);
             continue;
         }
-        m_grid.ForEach(cells, [&](int sb, int, int) { visit(sb); });
+        m_grid.ForEach(cells, [&](int sb) { visit(sb); });
         for (int sb : m_grid.Large()) visit(sb);
     }
     m_shapeTicks += testTicks;
-    auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
     SortByKey(m_tested);
-
-    // Merge the carried and the tested pairs (disjoint sets) into the new contact list.
-    const auto carriedCount = static_cast<std::ptrdiff_t>(carried.size());
-    carried.insert(carried.end(), m_tested.begin(), m_tested.end());
-    std::inplace_merge(carried.begin(), carried.begin() + carriedCount, carried.end(), byKey);
-
-    // Compare with the step before: enter, stay, exit.
-    m_enters.clear();
-    m_stays.clear();
-    m_exits.clear();
-    m_exitColliders.clear();
-    std::size_t i = 0, j = 0;
-    while (i < m_previous.size() || j < m_contacts.size()) {
-        if (i < m_previous.size() && m_previous[i].dead) {
-            ++i;
-            continue;
-        }
-        if (j >= m_contacts.size() || (i < m_previous.size() && m_previous[i].key < m_contacts[j].key)) {
-            const Contact& k = m_previous[i++];
-            m_exits.push_back(k);
-            m_exitColliders.emplace_back(m_proxies[static_cast<std::size_t>(k.a)].collider,
-                                         m_proxies[static_cast<std::size_t>(k.b)].collider);
-        } else if (i >= m_previous.size() || m_contacts[j].key < m_previous[i].key) {
-            m_contacts[j].announced = 0;
-            m_enters.push_back(static_cast<int>(j++));
-        } else {
-            m_contacts[j].announced = m_previous[i].announced;
-            m_stays.push_back(static_cast<int>(j));
-            ++i;
-            ++j;
-        }
-    }
+    BuildContacts();
 
     for (int slot : m_retest)
         m_hot[static_cast<std::size_t>(slot)].flags &= static_cast<std::uint8_t>(~(kRetest | kSearched));
     m_retest.clear();
+}
+
+void PhysicsWorld::BuildContacts() {
+    // The pairs kept from the step before (in key order already) merged with the new ones
+    // (sorted): enter, stay, exit, each in key order.
+    m_contacts.clear();
+    m_enters.clear();
+    m_stays.clear();
+    m_exits.clear();
+    m_exitColliders.clear();
+    m_paired.assign(m_proxies.size(), 0);
+    std::size_t i = 0, j = 0;
+    while (i < m_previous.size() || j < m_tested.size()) {
+        if (i < m_previous.size() && m_previousState[i] != kKept) {
+            if (m_previousState[i] == kUnconfirmed) {
+                const Contact& k = m_previous[i];
+                m_exits.push_back(k);
+                m_exitColliders.emplace_back(m_proxies[static_cast<std::size_t>(k.a)].collider,
+                                             m_proxies[static_cast<std::size_t>(k.b)].collider);
+            }
+            ++i;
+            continue;
+        }
+        const auto at = static_cast<int>(m_contacts.size());
+        if (j >= m_tested.size() || (i < m_previous.size() && m_previous[i].key < m_tested[j].key)) {
+            m_contacts.push_back(m_previous[i++]);
+            m_stays.push_back(at);
+        } else {
+            m_contacts.push_back(m_tested[j++]);
+            m_enters.push_back(at);
+        }
+        m_paired[static_cast<std::size_t>(m_contacts.back().a)] = 1;
+        m_paired[static_cast<std::size_t>(m_contacts.back().b)] = 1;
+    }
 }
 
 // --- trigger hooks ---------------------------------------------------------------------------
@@ -648,10 +728,9 @@ std::uint32_t TriggerHooksOf(const SceneObject& o) {
 }
 }  // namespace
 
-std::uint32_t PhysicsWorld::ListenedHooks(int slot) {
+std::uint32_t PhysicsWorld::LookUpHooks(int slot) {
     Target& t = m_targets[static_cast<std::size_t>(slot)];
     if (!t.owner) return 0;
-    // No component came or went anywhere since the last look: neither object needs reading.
     const std::uint32_t changes = SceneObject::ComponentChanges();
     if (t.hooksAt == changes) return t.ownerHooks | t.bodyHooks;
     t.hooksAt = changes;
@@ -764,8 +843,12 @@ void PhysicsWorld::RefreshLayers() {
     const std::uint32_t changes = SceneObject::LayerChanges();
     if (changes == m_layerChanges) return;
     m_layerChanges = changes;
-    for (std::size_t s = 0; s < m_targets.size(); ++s)
-        if (m_targets[s].owner) m_hot[s].layer = LayerOf(*m_targets[s].owner);
+    m_stillLayers = 0;
+    for (std::size_t s = 0; s < m_targets.size(); ++s) {
+        if (!m_targets[s].owner) continue;
+        m_hot[s].layer = LayerOf(*m_targets[s].owner);
+        if (m_proxies[s].still) m_stillLayers |= LayerBit(m_hot[s].layer);
+    }
 }
 
 void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask layers,
@@ -791,7 +874,9 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     };
     SpatialGrid::Range cells = m_grid.RangeOf(qmin, qmax);
     if (cells.Count() > 0) {
-        m_grid.ForEach(cells, [&](int slot, int, int) { consider(slot); });
+        const bool movingOnly = layers != kAllLayers && !(layers & m_stillLayers);
+        m_grid.ForEach(
+            cells, [&](int slot) { consider(slot); }, movingOnly);
         for (int slot : m_grid.Large()) consider(slot);
     } else {
         for (std::size_t s = 0; s < m_hot.size(); ++s)

@@ -80,6 +80,7 @@ private:
         Vec3 scale;                  // world scale the shape was built for
         std::uint64_t joinStep = 0;  // first physics step that detects its overlaps
         SpatialGrid::Range cells;    // where it sits in the grid (empty: among the large ones)
+        bool still = true;           // in the still part of its cells: no body
         // The shape in its own frame, as Bullet holds it.
         Vec3 coreHalf;          // box: core half extents
         float radius = 0;       // sphere and capsule radius; box margin
@@ -137,6 +138,13 @@ private:
     void ApplyBodyMoves();
     void Join();
     void Detect();
+    bool Changed(int slot) const;
+    /// The slot a pair of the step before is listed by while it waits for its exact test.
+    int IndexSlot(const Contact& k) const;
+    void IndexPrevious();
+    /// Notes a pair found touching in this step's exact tests.
+    void Touching(const Contact& k);
+    void BuildContacts();
     void SortByKey(std::vector<Contact>& list);
     void Dispatch();
     void Deliver(int slot, Collider& other, Hook hook);
@@ -167,7 +175,13 @@ private:
         std::uint32_t hooksAt = 0;  // SceneObject::ComponentChanges() when the two were checked
     };
     /// Trigger-hook bits (kHookTriggerEnter/Stay/Exit) of the objects a collider slot reports to.
-    std::uint32_t ListenedHooks(int slot);
+    std::uint32_t ListenedHooks(int slot) {
+        // No component came or went anywhere since the last look: neither object needs reading.
+        const Target& t = m_targets[static_cast<std::size_t>(slot)];
+        if (t.owner && t.hooksAt == SceneObject::ComponentChanges()) return t.ownerHooks | t.bodyHooks;
+        return LookUpHooks(slot);
+    }
+    std::uint32_t LookUpHooks(int slot);
     std::vector<Target> m_targets;
     std::vector<int> m_freeSlots;
     int m_liveProxies = 0;
@@ -184,14 +198,26 @@ private:
     std::vector<std::uint32_t> m_seen;  // per slot: the search that last saw it (cells repeat)
     std::uint32_t m_search = 0;
     std::vector<Contact> m_contacts;
-    std::vector<Contact> m_previous;     // scratch: the contacts of the step before
-    std::vector<Contact> m_tested;       // scratch: pairs found overlapping by exact tests
-    std::vector<Contact> m_sorted;       // scratch of the sort
-    std::vector<int> m_enters, m_stays;  // indices into m_contacts
+    std::vector<std::uint8_t>
+        m_paired;                     // per slot: in a pair of m_contacts (its records may have died since)
+    std::vector<Contact> m_previous;  // scratch: the contacts of the step before
+    std::vector<Contact> m_tested;    // scratch: pairs found touching that were not before
+    // Scratch of the step: what became of each pair of the step before, and the ones waiting
+    // for their exact test by the slot they are listed by (m_byIndexSlot[s] to [s + 1] in
+    // m_previousBySlot).
+    enum PreviousState : std::uint8_t { kGone, kKept, kUnconfirmed };
+    std::vector<std::uint8_t> m_previousState;
+    std::vector<int> m_byIndexSlot, m_fill, m_previousBySlot;
+    std::vector<Contact> m_sorted;                         // scratch of the sort
+    std::vector<std::uint64_t> m_packed, m_packedScratch;  // scratch of the sort: keys and indices
+    std::vector<int> m_enters, m_stays;                    // indices into m_contacts
     std::vector<Contact> m_exits;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> m_exitColliders;  // beside m_exits
     std::vector<std::pair<InstanceId, int>> m_queryScratch;                // (id, slot) of a query's hits
     std::uint32_t m_layerChanges = 0;  // SceneObject::LayerChanges() cached
+    // Layer bits of every still collider (a superset while layers are unchanged): a query
+    // masked to none of them walks only the moving part of the grid's cells.
+    LayerMask m_stillLayers = 0;
 
     std::uint64_t m_shapeTicks = 0;  // profiling: exact tests of this step
     std::uint64_t m_gjkTicks = 0;    // profiling: the GJK part of them

@@ -6,11 +6,10 @@
 namespace engine {
 namespace {
 
-constexpr int kCoordLimit = (1 << 30) - 1;  // 31 bits per axis in a key
-
 int CellCoord(float v) {
     // floor(v / kCellSize) clamped to the key's range; NaN counts as very negative. Written
     // without floor() and isfinite(): this runs for every moved collider and every query.
+    constexpr int kCoordLimit = SpatialGrid::kCoordLimit;
     constexpr float kLimit = static_cast<float>(kCoordLimit);
     const float c = v * (1.0f / SpatialGrid::kCellSize);
     if (!(c > -kLimit)) return -kCoordLimit;
@@ -30,11 +29,6 @@ bool Inside(const SpatialGrid::Range& r, int x, int z) {
     return x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1;
 }
 
-// Fibonacci hashing: the top bits of the product mix every bit of the key.
-std::size_t Slot(std::uint64_t key, int bits) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-}
-
 }  // namespace
 
 SpatialGrid::Range SpatialGrid::RangeOf(Vec3 min, Vec3 max) const {
@@ -44,24 +38,30 @@ SpatialGrid::Range SpatialGrid::RangeOf(Vec3 min, Vec3 max) const {
     return r;
 }
 
-std::uint64_t SpatialGrid::Key(int x, int z) {
-    auto part = [](int v) { return static_cast<std::uint64_t>(v + kCoordLimit + 1) & 0x7FFFFFFFu; };
-    return ((part(x) << 31) | part(z)) + 1;
+void SpatialGrid::AddTo(Cell& c, int slot, bool still) {
+    c.slots.push_back(slot);
+    if (!still) return;
+    std::swap(c.slots[c.still], c.slots.back());
+    ++c.still;
 }
 
-int SpatialGrid::Find(std::uint64_t key) const {
-    if (m_keys.empty()) return -1;
-    const std::size_t mask = m_keys.size() - 1;
-    for (std::size_t i = Slot(key, m_bits);; i = (i + 1) & mask) {
-        if (m_keys[i] == key) return m_cellOf[i];
-        if (m_keys[i] == 0) return -1;
+void SpatialGrid::EraseFrom(Cell& c, int slot) {
+    auto it = std::find(c.slots.begin(), c.slots.end(), slot);
+    if (it == c.slots.end()) return;
+    auto i = static_cast<std::size_t>(it - c.slots.begin());
+    if (i < c.still) {  // close the gap in the still part, then move it to the moving part's end
+        --c.still;
+        std::swap(c.slots[i], c.slots[c.still]);
+        i = c.still;
     }
+    std::swap(c.slots[i], c.slots.back());
+    c.slots.pop_back();
 }
 
 int SpatialGrid::FindOrAdd(std::uint64_t key) {
     if ((m_used + 1) * 2 > m_keys.size()) Grow();
     const std::size_t mask = m_keys.size() - 1;
-    for (std::size_t i = Slot(key, m_bits);; i = (i + 1) & mask) {
+    for (std::size_t i = HashSlot(key, m_bits);; i = (i + 1) & mask) {
         if (m_keys[i] == key) return m_cellOf[i];
         if (m_keys[i] == 0) {
             m_keys[i] = key;
@@ -81,7 +81,7 @@ void SpatialGrid::Grow() {
     const std::size_t mask = keys.size() - 1;
     for (std::size_t j = 0; j < m_keys.size(); ++j) {
         if (m_keys[j] == 0) continue;
-        std::size_t i = Slot(m_keys[j], bits);
+        std::size_t i = HashSlot(m_keys[j], bits);
         while (keys[i] != 0) i = (i + 1) & mask;
         keys[i] = m_keys[j];
         cells[i] = m_cellOf[j];
@@ -91,14 +91,14 @@ void SpatialGrid::Grow() {
     m_bits = bits;
 }
 
-void SpatialGrid::Insert(int slot, const Range& r) {
+void SpatialGrid::Insert(int slot, const Range& r, bool still) {
     if (r.Count() <= 0) {
         m_large.push_back(slot);
         return;
     }
     for (int x = r.x0; x <= r.x1; ++x)
         for (int z = r.z0; z <= r.z1; ++z)
-            m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))].push_back(slot);
+            AddTo(m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))], slot, still);
 }
 
 void SpatialGrid::Remove(int slot, const Range& r) {
@@ -109,26 +109,27 @@ void SpatialGrid::Remove(int slot, const Range& r) {
     for (int x = r.x0; x <= r.x1; ++x)
         for (int z = r.z0; z <= r.z1; ++z) {
             int cell = Find(Key(x, z));
-            if (cell >= 0) EraseSlot(m_cells[static_cast<std::size_t>(cell)], slot);
+            if (cell >= 0) EraseFrom(m_cells[static_cast<std::size_t>(cell)], slot);
         }
 }
 
-void SpatialGrid::Move(int slot, const Range& from, const Range& to) {
+void SpatialGrid::Move(int slot, const Range& from, const Range& to, bool still) {
     if (from == to) return;
     if (from.Count() <= 0 || to.Count() <= 0) {
         Remove(slot, from);
-        Insert(slot, to);
+        Insert(slot, to, still);
         return;
     }
     for (int x = from.x0; x <= from.x1; ++x)
         for (int z = from.z0; z <= from.z1; ++z) {
             if (Inside(to, x, z)) continue;
             int cell = Find(Key(x, z));
-            if (cell >= 0) EraseSlot(m_cells[static_cast<std::size_t>(cell)], slot);
+            if (cell >= 0) EraseFrom(m_cells[static_cast<std::size_t>(cell)], slot);
         }
     for (int x = to.x0; x <= to.x1; ++x)
         for (int z = to.z0; z <= to.z1; ++z)
-            if (!Inside(from, x, z)) m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))].push_back(slot);
+            if (!Inside(from, x, z))
+                AddTo(m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))], slot, still);
 }
 
 }  // namespace engine

@@ -70,11 +70,15 @@ void UiSystem::Layout() {
     for (const Ref<UiCanvas>& r : m_canvases)
         if (UiCanvas* c = r.Get(); c && c->IsActiveAndEnabled() && IsRootCanvas(*c)) m_sorted.push_back(c);
     // World-space canvases go with the scene, under every overlay; then by sort order.
-    std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const UiCanvas* a, const UiCanvas* b) {
+    auto before = [](const UiCanvas* a, const UiCanvas* b) {
         const bool aw = a->mode == UiCanvasMode::WorldSpace, bw = b->mode == UiCanvasMode::WorldSpace;
         if (aw != bw) return aw;
         return a->sortOrder < b->sortOrder;
-    });
+    };
+    // Mostly in order already (canvases come in the order they were switched on): then the
+    // stable sort, and its buffer, are skipped.
+    if (!std::is_sorted(m_sorted.begin(), m_sorted.end(), before))
+        std::stable_sort(m_sorted.begin(), m_sorted.end(), before);
 
     for (UiCanvas* canvas : m_sorted) {
         const std::size_t first = m_nodes.size();

@@ -136,4 +136,33 @@ TEST_F(SphereQuery, SeesALayerChangeAtOnce) {
     EXPECT_FALSE(Physics().CastRay({{0, 0, -5}, {0, 0, 1}}, 100, LayerBit(8)));
 }
 
+TEST_F(SphereQuery, MaskedQueriesSeeCollidersWithAndWithoutBodiesAsTheyChange) {
+    // Cells keep colliders without a body apart from those with one, and a query masked to
+    // layers no collider without a body is on looks at the second kind only. Joining, leaving
+    // a body and layer changes must not hide anything from it.
+    SceneObject& walker = Sphere("walker", {0, 0, 0}, 0.5f, true);
+    walker.SetLayer(8);
+    walker.AddComponent<KinematicBody>();
+    SceneObject& post = Sphere("post", {1, 0, 0}, 0.5f, false);
+    Sphere("tile", {0, 1, 0}, 0.5f, true);
+    Step();
+    EXPECT_EQ(Names({0, 0, 0}, 2, LayerBit(8)), (std::vector<std::string>{"walker"}));
+
+    post.SetLayer(8);  // without a body, on the queried layer: seen at once
+    EXPECT_EQ(Names({0, 0, 0}, 2, LayerBit(8)), (std::vector<std::string>{"walker", "post"}));
+
+    post.AddComponent<KinematicBody>();
+    World().Destroy(*walker.GetComponent<KinematicBody>());
+    Step();
+    EXPECT_EQ(Names({0, 0, 0}, 2, LayerBit(8)), (std::vector<std::string>{"walker", "post"}));
+    EXPECT_EQ(Names({0, 0, 0}, 2, LayerBit(0)), (std::vector<std::string>{"tile"}));
+
+    walker.SetLayer(0);
+    post.GetTransform().SetPosition({5, 0, 0});  // moves with its body into other cells
+    Step();
+    EXPECT_TRUE(Names({0, 0, 0}, 2, LayerBit(8)).empty());
+    EXPECT_EQ(Names({5, 0, 0}, 1, LayerBit(8)), (std::vector<std::string>{"post"}));
+    EXPECT_EQ(Names({0, 0, 0}, 2, LayerBit(0)), (std::vector<std::string>{"walker", "tile"}));
+}
+
 }  // namespace
