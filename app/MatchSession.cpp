@@ -45,6 +45,13 @@ void MatchSession::BeforeFrame() {
     if (m_player) m_player->BeforeFrame();
 }
 
+void MatchSession::StopScripted() {
+    m_playScripted = false;
+    if (!m_player) return;
+    m_player.reset();
+    engine::Input::Of(m_engine).Scripted().ReleaseMouse();
+}
+
 void MatchSession::Attach() {
     m_started = true;
     m_startFrame = m_engine.GetTime().FrameCount();

@@ -36,6 +36,9 @@ public:
     /// without a person: headless and offscreen); a fresh player starts whenever the match scene
     /// is loaded. Its presses go to the scripted input.
     void PlayScripted() { m_playScripted = true; }
+    /// Leaves the matches to the person again: the autoplayer playing now stops, with the
+    /// pointer released, and none starts with the next match.
+    void StopScripted();
     /// Call before every frame: the scripted player's input for it (none before the match).
     void BeforeFrame();
 

@@ -164,6 +164,7 @@ TEST(NewPlayer, WinsLevelOneSeesItsStarsAndFindsLevelTwoOpenWithTheMusicAsLeftNe
         ASSERT_GT(game::GameController::instance->currentHealth, 0) << "level 1 was lost";
         stars = game::GameController::instance->levelScore;
         EXPECT_EQ(game::LevelStars::Best(1), stars);
+        game.match.StopScripted();  // from here on the test presses the buttons
         game.Press("Next Level");
         game.Until(
             [] { return game::LevelSelection::loadedLevel && game::LevelSelection::loadedLevel->level == 2; },
