@@ -6,8 +6,9 @@
 #   scripts/fuzz.sh [SECONDS]      each target for SECONDS (default 5): the short form
 #   FUZZ_RUNS=N scripts/fuzz.sh    each target for N executions instead: the long form
 #
-# Prints one line per target with its executions; exits non-zero on the first crash (the input
-# is kept in build/fuzz/crashes/). Skips with a note when clang or its fuzzer runtime is missing.
+# Runs JOBS targets at a time (default: every core). Prints one line per target with its
+# executions; exits non-zero when a target crashes (the input is kept in build/fuzz/crashes/).
+# Skips with a note when clang or its fuzzer runtime is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
@@ -35,18 +36,36 @@ seed_dir() {
 }
 limit=(-max_total_time="$seconds")
 if [[ -n "${FUZZ_RUNS:-}" ]]; then limit=(-runs="$FUZZ_RUNS"); fi
-total=0
-for t in "${targets[@]}"; do
-  corpus=build/fuzz/corpus/$t
+# Fuzzes one target: its output goes to build/fuzz/<target>.log, its exit code to <target>.status.
+run_target() {
+  local t=$1 corpus=build/fuzz/corpus/$1 rc=0
   mkdir -p "$corpus"
   if [[ $t == loader_fuzz ]]; then
     find assets tests/data/assets -name '*.json' -exec cp {} "$corpus"/ \;
   else
     cp fuzz/seeds/"$(seed_dir "$t")"/* "$corpus"/
   fi
+  ./build/fuzz/bin/"$t" "$corpus" "${limit[@]}" -max_len=8192 -rss_limit_mb=2048 \
+    -artifact_prefix=build/fuzz/crashes/"$t"- -print_final_stats=1 >build/fuzz/"$t".log 2>&1 || rc=$?
+  echo "$rc" >build/fuzz/"$t".status
+}
+# Each fuzzer is one process on one core: JOBS of them run at a time; the report keeps their order.
+jobs=${JOBS:-$(nproc)}
+rm -f build/fuzz/*.status
+running=0
+for t in "${targets[@]}"; do
+  if ((running >= jobs)); then
+    wait -n
+    running=$((running - 1))
+  fi
+  run_target "$t" &
+  running=$((running + 1))
+done
+wait
+total=0
+for t in "${targets[@]}"; do
   log=build/fuzz/$t.log
-  if ! ./build/fuzz/bin/"$t" "$corpus" "${limit[@]}" -max_len=8192 -rss_limit_mb=2048 \
-       -artifact_prefix=build/fuzz/crashes/"$t"- -print_final_stats=1 >"$log" 2>&1; then
+  if [[ "$(cat build/fuzz/"$t".status 2>/dev/null)" != 0 ]]; then
     tail -n 40 "$log"
     echo "fuzz: $t failed; the input is in build/fuzz/crashes/"
     exit 1

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build and test
   cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  # the linker the builds use when present (CMakeLists.txt falls back to the default one)
+  lld
   # the benchmark smoke run reads the benchmarks' JSON report
   jq
   # engine layer
