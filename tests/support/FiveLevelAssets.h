@@ -12,10 +12,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace testing_support {
+#include "support/ShippedAssets.h"
 
-inline const std::filesystem::path kShippedAssets =
-    std::filesystem::path(TOLLKEEP_TEST_DATA) / "../../assets";
+namespace testing_support {
 
 inline nlohmann::json ReadJson(const std::filesystem::path& file) {
     std::ifstream in(file);

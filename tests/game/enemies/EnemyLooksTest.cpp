@@ -11,13 +11,12 @@
 #include "game/enemies/EnemyStats.h"
 #include "platform/assets/Assets.h"
 #include "platform/render/Render.h"
+#include "support/ShippedAssets.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
 
 namespace {
-
-const std::string kAssets = std::string(TOLLKEEP_TEST_DATA) + "/../../assets";
 
 struct Looks {
     game::EnemySize size = game::EnemySize::Universal;
@@ -63,7 +62,7 @@ Looks LooksOf(const SceneObject& enemy) {
 TEST(EnemyLooks, EachSizeClassIsLargerDarkerAndOtherwiseShapedThanTheOneBelowAndAllHaveHealthBars) {
     testing_support::TestWorld w;
     AssetStore& store = w.engine.Module<AssetStore>();
-    store.SetRoot(kAssets);
+    store.SetRoot(testing_support::kShippedAssets);
     std::vector<Looks> looks;
     for (const char* file :
          {"templates/enemies/scout.json", "templates/enemies/raider.json", "templates/enemies/brute.json"}) {

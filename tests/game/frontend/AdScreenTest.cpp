@@ -14,12 +14,12 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/sdk/Sdk.h"
 #include "platform/ui/Ui.h"
+#include "support/ShippedAssets.h"
 
 using namespace engine;
 
 namespace {
 
-const std::string kAssets = std::string(TOLLKEEP_TEST_DATA) + "/../../assets";
 const std::string kUnit = "inter-1";
 
 class AdScreenTest : public save_test::SaveTest {
@@ -31,7 +31,7 @@ protected:
         house->SetSettings(&settings);
         settings.autoCloseWhenHeadless = false;  // a person closes it, as in a window
         AssetStore& store = w.engine.Module<AssetStore>();
-        store.SetRoot(kAssets);
+        store.SetRoot(testing_support::kShippedAssets);
         EXPECT_TRUE(store.InstallScenes());
         EXPECT_TRUE(w.engine.GetScenes().LoadNow("Startup"));
         w.Step(3);  // on to the menu

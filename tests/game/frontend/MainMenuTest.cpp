@@ -10,17 +10,16 @@
 #include "platform/assets/Assets.h"
 #include "platform/sdk/Sdk.h"
 #include "platform/ui/Ui.h"
+#include "support/ShippedAssets.h"
 #include "support/TestWorld.h"
 
 namespace {
-
-const std::string kAssets = std::string(TOLLKEEP_TEST_DATA) + "/../../assets";
 
 class Menu : public ::testing::Test {
 protected:
     Menu() {
         log.SetEcho(false);
-        w.engine.Module<engine::AssetStore>().SetRoot(kAssets);
+        w.engine.Module<engine::AssetStore>().SetRoot(testing_support::kShippedAssets);
         panel = &w.World().CreateObject("Panel");
         panel->AddComponent<engine::UiRect>();
         group = &panel->AddComponent<engine::UiCanvasGroup>();

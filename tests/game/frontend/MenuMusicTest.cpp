@@ -15,12 +15,11 @@
 #include "platform/audio/Audio.h"
 #include "platform/sdk/Sdk.h"
 #include "platform/ui/Ui.h"
+#include "support/ShippedAssets.h"
 
 using namespace engine;
 
 namespace {
-
-const std::string kAssets = std::string(TOLLKEEP_TEST_DATA) + "/../../assets";
 
 class MenuMusic : public save_test::SaveTest {
 protected:
@@ -28,7 +27,7 @@ protected:
         game::AdsManager::ResetState();
         log.SetEcho(false);
         AssetStore& store = w.engine.Module<AssetStore>();
-        store.SetRoot(kAssets);
+        store.SetRoot(testing_support::kShippedAssets);
         EXPECT_TRUE(store.InstallScenes());
     }
     ~MenuMusic() override { game::AdsManager::ResetState(); }

@@ -58,7 +58,9 @@ TEST_F(SaveDamageDrill, DamagedRecordTextIsKeptAsideAndWhatReadsIsKept) {
             SaveManager& save = AddSaveManager(w);
             EXPECT_EQ(save.saveData, c.expected);
             EXPECT_EQ(Store().HasKey("SaveData.unreadable"), c.keptAside);
-            if (c.keptAside) EXPECT_EQ(StoredOnDisk("SaveData.unreadable"), c.stored);
+            if (c.keptAside) {
+                EXPECT_EQ(StoredOnDisk("SaveData.unreadable"), c.stored);
+            }
             save.saveData.lastUnlockedLevel = 6;  // the game goes on and saves
             save.Save();
         }

@@ -14,12 +14,11 @@
 #include "game/match/Level.h"
 #include "platform/assets/Assets.h"
 #include "platform/sdk/Sdk.h"
+#include "support/ShippedAssets.h"
 
 using namespace engine;
 
 namespace {
-
-const std::string kAssets = std::string(TOLLKEEP_TEST_DATA) + "/../../assets";
 
 class StartupSceneTest : public save_test::SaveTest {
 protected:
@@ -37,7 +36,7 @@ protected:
 TEST_F(StartupSceneTest, GoesOnToTheMenuWithTheSaveManagerKeptAndTheAdsStarted) {
     testing_support::TestWorld w;
     AssetStore& store = w.engine.Module<AssetStore>();
-    store.SetRoot(kAssets);
+    store.SetRoot(testing_support::kShippedAssets);
     ASSERT_TRUE(store.InstallScenes());
     Scenes& scenes = w.engine.GetScenes();
     ASSERT_GE(scenes.BuildList().size(), 2u);
@@ -72,7 +71,7 @@ TEST_F(StartupSceneTest, GoesOnToTheMenuWithTheSaveManagerKeptAndTheAdsStarted) 
 
 TEST_F(StartupSceneTest, TheShippedAdSettingsAreInTestingModeWithAllUnits) {
     testing_support::TestWorld w;
-    w.engine.Module<AssetStore>().SetRoot(kAssets);
+    w.engine.Module<AssetStore>().SetRoot(testing_support::kShippedAssets);
     const game::AdUnitsHolder* units = game::AdUnitsHolder::Instance();
     ASSERT_NE(units, nullptr);
     EXPECT_TRUE(units->testingMode);

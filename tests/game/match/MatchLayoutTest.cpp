@@ -19,13 +19,12 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/Render.h"
 #include "platform/ui/Ui.h"
+#include "support/ShippedAssets.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
 
 namespace {
-
-const std::string kAssets = std::string(TOLLKEEP_TEST_DATA) + "/../../assets";
 
 struct ScreenSize {
     int width, height;
@@ -44,7 +43,7 @@ public:
     explicit MatchOnScreen(const std::string& levelFile) {
         logs.SetEcho(false);
         AssetStore& store = w.engine.Module<AssetStore>();
-        store.SetRoot(kAssets);
+        store.SetRoot(testing_support::kShippedAssets);
         game::LevelSelection::loadedLevel =
             store.InstallScenes() ? store.Load<game::Level>(levelFile) : nullptr;
         loaded = game::LevelSelection::loadedLevel && w.engine.GetScenes().LoadNow("SampleScene");

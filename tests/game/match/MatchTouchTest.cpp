@@ -23,13 +23,12 @@
 #include "platform/render/Render.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Ui.h"
+#include "support/ShippedAssets.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
 
 namespace {
-
-const std::string kAssets = std::string(TOLLKEEP_TEST_DATA) + "/../../assets";
 
 struct Screen {
     int width, height;
@@ -52,7 +51,7 @@ protected:
         save = &saveObject.AddComponent<game::SaveManager>();
         game::SaveManager::instance = save;
         AssetStore& store = w.engine.Module<AssetStore>();
-        store.SetRoot(kAssets);
+        store.SetRoot(testing_support::kShippedAssets);
         game::LevelSelection::loadedLevel =
             store.InstallScenes() ? store.Load<game::Level>("levels/level1.json") : nullptr;
         ASSERT_TRUE(game::LevelSelection::loadedLevel && w.engine.GetScenes().LoadNow("SampleScene"));

@@ -22,13 +22,13 @@
 #include "game/towers/AttackTurret.h"
 #include "platform/assets/Assets.h"
 #include "platform/sdk/Sdk.h"
+#include "support/ShippedAssets.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
 
 namespace {
 
-const std::string kAssets = std::string(TOLLKEEP_TEST_DATA) + "/../../assets";
 constexpr float kFrameTime = 1.0f / 30.0f;
 constexpr int kFrameCap = 30 * 60 * 8;  // eight minutes of match time
 constexpr std::int32_t kHealthToSpare = 1000000;
@@ -66,7 +66,7 @@ LevelRun Play(const std::string& file, std::int32_t health) {
     {
         testing_support::TestWorld w(kFrameTime, 11);
         AssetStore& store = w.engine.Module<AssetStore>();
-        store.SetRoot(kAssets);
+        store.SetRoot(testing_support::kShippedAssets);
         game::Level* level = store.InstallScenes() ? store.Load<game::Level>(file) : nullptr;
         game::LevelSelection::loadedLevel = level;
         if (level && w.engine.GetScenes().LoadNow("SampleScene")) {
@@ -136,7 +136,7 @@ Chain FollowChain() {
     Chain chain;
     testing_support::TestWorld w;
     AssetStore& store = w.engine.Module<AssetStore>();
-    store.SetRoot(kAssets);
+    store.SetRoot(testing_support::kShippedAssets);
     const game::Level* level = store.Load<game::Level>("levels/level1.json");
     chain.loaded = level != nullptr;
     while (level && chain.files.size() < 20) {
@@ -161,7 +161,7 @@ TEST(ShippedLevels, TheMatchScenePlaysItsLoopingMusicThroughTheSettingsSource) {
     LogCapture logs;
     logs.SetEcho(false);
     AssetStore& store = w.engine.Module<AssetStore>();
-    store.SetRoot(kAssets);
+    store.SetRoot(testing_support::kShippedAssets);
     game::LevelSelection::loadedLevel =
         store.InstallScenes() ? store.Load<game::Level>("levels/level2.json") : nullptr;
     ASSERT_TRUE(game::LevelSelection::loadedLevel && w.engine.GetScenes().LoadNow("SampleScene"));

@@ -25,13 +25,13 @@
 #include "platform/sdk/Sdk.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Ui.h"
+#include "support/ShippedAssets.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
 
 namespace {
 
-const std::string kAssets = std::string(TOLLKEEP_TEST_DATA) + "/../../assets";
 constexpr int kFrameCap = 60 * 60 * 5;  // five minutes of match time; the match takes about two
 
 /// What a player would see of one match, gathered after every frame.
@@ -106,7 +106,7 @@ void Play(Outcome& out) {
     {
         testing_support::TestWorld w(1.0f / 60.0f, 7);
         app::WireTapHook(w.engine);
-        w.engine.Module<AssetStore>().SetRoot(kAssets);
+        w.engine.Module<AssetStore>().SetRoot(testing_support::kShippedAssets);
         game::SpawnManager* spawner = nullptr;
         game::GameController* controller = nullptr;
         if (ReachTheMatchThroughTheMenu(w) && game::LevelSelection::loadedLevel &&

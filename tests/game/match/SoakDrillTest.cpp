@@ -19,13 +19,13 @@
 #include "game/match/GameController.h"
 #include "game/match/Level.h"
 #include "platform/assets/Assets.h"
+#include "support/ShippedAssets.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
 
 namespace {
 
-const std::string kAssets = std::string(TOLLKEEP_TEST_DATA) + "/../../assets";
 constexpr const char* kFirstLevel = "levels/level1.json";
 constexpr int kFullMatchCap = 60 * 60 * 20;  // the headless runner's cap: twenty minutes
 
@@ -74,7 +74,7 @@ TEST(SoakDrill, MatchAfterMatchInOneProcessEndsEachWithoutErrors) {
     log.SetEcho(false);
     testing_support::TestWorld w(1.0f / 60.0f, 1);
     AssetStore& store = w.engine.Module<AssetStore>();
-    store.SetRoot(kAssets);
+    store.SetRoot(testing_support::kShippedAssets);
     ASSERT_TRUE(store.InstallScenes());
     MatchCycle cycle(w.engine);
     bool lastWon = false;
