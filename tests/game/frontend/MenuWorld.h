@@ -102,6 +102,13 @@ public:
         return log.CountLevel(engine::LogLevel::Warning) -
                log.Count(engine::LogLevel::Warning, "SaveManager Loaded");
     }
+    /// Every warning logged, one per line (for failure messages).
+    std::string WarningLines() const {
+        std::string text;
+        for (const engine::LogCapture::Line& line : log.Lines())
+            if (line.level == engine::LogLevel::Warning) text += line.text + "\n";
+        return text;
+    }
 
     testing_support::TestWorld w;
     engine::LogCapture log;
