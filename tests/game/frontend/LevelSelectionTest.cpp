@@ -86,7 +86,7 @@ TEST(LevelEntries, AnEntryMissingAPartIsSkippedWithOneWarningAndTheRestAreShown)
     m.AddEntry(level, true, true, /*child=*/false);
     m.AddEntry(level);
     m.w.Step();
-    EXPECT_EQ(m.Warnings(), 3) << m.WarningLines();
+    EXPECT_EQ(m.EntryWarnings(), 3) << m.WarningLines();  // one for each broken entry
     EXPECT_TRUE(m.log.Contains("has no UiImage"));
     EXPECT_TRUE(m.log.Contains("has no UiButton"));
     EXPECT_TRUE(m.log.Contains("has no child"));

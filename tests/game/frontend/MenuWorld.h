@@ -102,6 +102,13 @@ public:
         return log.CountLevel(engine::LogLevel::Warning) -
                log.Count(engine::LogLevel::Warning, "SaveManager Loaded");
     }
+    /// Warnings about the level entries themselves ("Level entry N ... has no ...").
+    int EntryWarnings() const {
+        int count = 0;
+        for (const engine::LogCapture::Line& line : log.Lines())
+            count += line.level == engine::LogLevel::Warning && line.text.starts_with("Level entry ");
+        return count;
+    }
     /// Every warning logged, one per line (for failure messages).
     std::string WarningLines() const {
         std::string text;
