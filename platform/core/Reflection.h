@@ -358,7 +358,7 @@ private:
 #define ENGINE_INTERFACE(T) ENGINE_TYPE_COMMON(T, void, ::engine::TypeCategory::Interface)
 
 /// In the type's source file, at namespace scope of the type. The registrar is named by
-/// __COUNTER__, not __LINE__: a unity build compiles several source files as one.
+/// __COUNTER__, not __LINE__: a batched build compiles several source files as one.
 #define ENGINE_DEFINE_TYPE(T)                                                       \
     const ::engine::TypeInfo& T::StaticType() {                                     \
         static const ::engine::TypeInfo& info = ::engine::detail::BuildType<T>(#T); \
