@@ -66,12 +66,7 @@ bool PlayMatch(const MatchSetup& setup, MatchResult& result, ReplayMatch& record
     recorded = {setup.level, setup.seed, PrepareStore(setup), 0, {}};
     // The match reports to analytics; these runs keep the events in memory.
     engine::sdk::ScopedAnalytics analytics(std::make_shared<engine::RecordingAnalytics>());
-    engine::EngineConfig config;
-    config.fixedFrameTime = 1.0f / 60.0f;
-    config.seed = setup.seed;
-    config.headless = true;
-    config.identity = Identity();
-    engine::Engine engine(config);
+    engine::Engine engine(HeadlessConfig(1.0f / 60.0f, setup.seed));
     WireTapHook(engine);
 
     MatchDriver driver(engine, setup);

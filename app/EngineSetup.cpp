@@ -7,6 +7,15 @@
 
 namespace app {
 
+engine::EngineConfig HeadlessConfig(float frameTime, std::uint64_t seed) {
+    engine::EngineConfig config;
+    config.fixedFrameTime = frameTime;
+    config.seed = seed;
+    config.headless = true;
+    config.identity = Identity();
+    return config;
+}
+
 void WireTapHook(engine::Engine& engine) {
     using namespace engine;
     Physics& physics = engine.Module<Physics>();

@@ -19,12 +19,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     // The match reports its result to analytics; a headless run keeps those events in memory
     // instead of the player's data folder.
     engine::sdk::ScopedAnalytics analytics(std::make_shared<engine::RecordingAnalytics>());
-    engine::EngineConfig config;
-    config.fixedFrameTime = options.frameTime;
-    config.seed = options.seed;
-    config.headless = true;
-    config.identity = Identity();
-    engine::Engine engine(config);
+    engine::Engine engine(HeadlessConfig(options.frameTime, options.seed));
     WireTapHook(engine);
     if (options.stats)
         engine::Renderer::Of(engine).SetBackend(std::make_unique<engine::NullRenderBackend>(true));
