@@ -38,9 +38,25 @@ private:
 };
 
 namespace detail {
-/// The live object in a slot, or null when the generation does not match.
-Object* ResolveHandle(std::uint32_t slot, std::uint32_t generation);
+struct HandleSlot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;  // 0 is reserved for "never set"
+};
+/// The handle table's slots, owned by Object.cpp (which grows them and keeps the free list). A
+/// plain pointer, so that references resolve inline and the table outlives every static object.
+inline HandleSlot* g_handleSlots = nullptr;
+inline std::uint32_t g_handleSlotCount = 0;
+
+/// The live object in a slot, or null when the generation does not match. Every Ref read comes
+/// here, so it is inline.
+inline Object* ResolveHandle(std::uint32_t slot, std::uint32_t generation) {
+    if (slot >= g_handleSlotCount) return nullptr;
+    const HandleSlot& s = g_handleSlots[slot];
+    return s.generation == generation ? s.object : nullptr;
+}
 }  // namespace detail
+
+inline std::uint32_t Object::HandleGeneration() const { return detail::g_handleSlots[m_slot].generation; }
 
 /// Weak reference to an engine object. Reads empty (null) once the object is destroyed;
 /// compares equal to nullptr then.

@@ -1,6 +1,7 @@
 #include "platform/core/SceneObject.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/core/Engine.h"
 #include "platform/core/World.h"
@@ -40,8 +41,10 @@ void SceneObject::DetachFromParentList() {
     auto& roots = m_isTemplate        ? m_world->m_templateRoots
                   : m_keptAcrossLoads ? m_world->m_keptRoots
                                       : m_world->m_sceneRoots;
-    auto it = std::find(roots.begin(), roots.end(), this);
-    if (it != roots.end()) roots.erase(it);
+    // Searched from the back: the roots that go most often (projectiles, effects) are the young
+    // ones, listed last among thousands.
+    auto it = std::find(roots.rbegin(), roots.rend(), this);
+    if (it != roots.rend()) roots.erase(std::next(it).base());
 }
 
 void SceneObject::AttachToParentList() {

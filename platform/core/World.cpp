@@ -169,9 +169,10 @@ void World::AddToHookLists(Component& c) {
 void World::RemoveFromHookLists(Component& c) {
     if (!c.m_started) return;
     std::uint32_t mask = c.Type().HookMask();
+    // From the back: the components that go most often (projectiles, effects) started last.
     auto remove = [&](std::vector<Component*>& list) {
-        auto it = std::find(list.begin(), list.end(), &c);
-        if (it != list.end()) {
+        auto it = std::find(list.rbegin(), list.rend(), &c);
+        if (it != list.rend()) {
             *it = nullptr;
             m_hookListsDirty = true;
         }

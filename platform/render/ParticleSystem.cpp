@@ -92,7 +92,9 @@ void ParticleSystem::Step(double dt, bool emit) {
         p.position += p.velocity * step;
         float f = p.lifetime > 0 ? p.age / p.lifetime : 1.0f;
         p.size = startSize + (endSize - startSize) * f;
-        p.color = Color::Lerp(startColor, endColor, f);
+        // Channel by channel as Color::Lerp does, inline: this runs for every live particle.
+        p.color = {math::Lerp(startColor.r, endColor.r, f), math::Lerp(startColor.g, endColor.g, f),
+                   math::Lerp(startColor.b, endColor.b, f), math::Lerp(startColor.a, endColor.a, f)};
         ++i;
     }
 

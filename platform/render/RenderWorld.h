@@ -5,7 +5,9 @@
 //
 // Components add themselves when they are enabled and leave when they are disabled, so each
 // list holds exactly the active ones, in the order they became active. Main thread only.
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -51,15 +53,19 @@ private:
             if (t) out.push_back(t);
         return out;
     }
-    /// Leaves a hole while the list is being walked; holes are closed after the walk.
+    /// Leaves a hole while the list is being walked; holes are closed after the walk. A
+    /// component is listed once (it is added on enable, removed on disable). Short-lived ones
+    /// (effects) were enabled last, so the search starts at the back.
     template <class T>
     void Erase(std::vector<T*>& list, T* item) {
-        for (auto& p : list)
-            if (p == item) {
-                p = nullptr;
-                m_holes = true;
-            }
-        if (!m_walking) Compact();
+        auto it = std::find(list.rbegin(), list.rend(), item);
+        if (it == list.rend()) return;
+        if (m_walking) {
+            *it = nullptr;
+            m_holes = true;
+        } else {
+            list.erase(std::next(it).base());
+        }
     }
     void Compact();
 
