@@ -19,6 +19,7 @@ const std::string& Component::GetName() const { return m_owner->GetName(); }
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
+    if (m_owner) m_owner->TreeChanged();
     if (!m_owner || m_owner->IsTemplate() || m_destroyed) return;
     World& world = m_owner->GetWorld();
     if (enabled) {

@@ -33,6 +33,7 @@ int SceneObject::RootIndex() const {
 
 void SceneObject::DetachFromParentList() {
     if (Transform* p = m_transform.m_parent) {
+        p->Owner().TreeChanged();
         auto& list = p->m_children;
         auto it = std::find(list.begin(), list.end(), &m_transform);
         if (it != list.end()) list.erase(it);
@@ -50,6 +51,7 @@ void SceneObject::DetachFromParentList() {
 void SceneObject::AttachToParentList() {
     if (Transform* p = m_transform.m_parent) {
         p->m_children.push_back(&m_transform);
+        p->Owner().TreeChanged();
         m_keptAcrossLoads = false;
         return;
     }
@@ -87,6 +89,7 @@ void SceneObject::RecomputeActive() {
 void SceneObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     m_activeSelf = active;
+    TreeChanged();
     m_world->BeginBatch();
     RecomputeActive();
     m_world->EndBatch();

@@ -74,6 +74,11 @@ public:
     /// Counts component additions and removals over all objects: a cache of what many objects'
     /// components do (the physics' trigger listeners) is still valid while it stands still.
     static std::uint32_t ComponentChanges() { return s_componentChanges.load(std::memory_order_relaxed); }
+    /// Changes whenever the tree below and at this object changes shape: a component is added,
+    /// removed, switched on or off, an object is switched on or off, a child comes, goes or
+    /// changes place among its siblings (for caches of a subtree, such as the interface's
+    /// element lists). Placements and field values are not part of it.
+    std::uint32_t TreeVersion() const { return m_treeVersion; }
 
     /// First component of type T (or implementing interface T) on this object, on or off.
     template <class T>
@@ -168,6 +173,13 @@ private:
     void ComponentsChanged() {
         ++m_componentsVersion;
         s_componentChanges.fetch_add(1, std::memory_order_relaxed);
+        TreeChanged();
+    }
+    /// Moves the tree version of this object and of every ancestor on.
+    void TreeChanged() {
+        for (SceneObject* o = this; o;
+             o = o->m_transform.m_parent ? o->m_transform.m_parent->m_owner : nullptr)
+            ++o->m_treeVersion;
     }
 
     World* m_world;
@@ -183,6 +195,7 @@ private:
     bool m_inWorld = false;  // listed among the world's roots or under a parent
     std::size_t m_storeIndex = 0;
     std::uint32_t m_componentsVersion = 1;
+    std::uint32_t m_treeVersion = 1;
     static inline std::atomic<std::uint32_t> s_componentChanges{1};
     Transform m_transform{*this};
     std::vector<std::unique_ptr<Component>> m_components;

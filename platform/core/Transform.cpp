@@ -124,6 +124,7 @@ void Transform::SetSiblingIndex(int index) {
     list.erase(std::find(list.begin(), list.end(), this));
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    m_parent->Owner().TreeChanged();
 }
 
 Transform* Transform::Find(std::string_view path) const {

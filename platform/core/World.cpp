@@ -215,6 +215,7 @@ SceneObject& World::CloneTree(const SceneObject& src, Transform* parent, bool as
     if (parent) {
         o->m_transform.m_parent = parent;
         parent->m_children.push_back(&o->m_transform);
+        parent->Owner().TreeChanged();
         o->m_inWorld = true;
     }
     for (const auto& c : src.m_components) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -296,11 +297,7 @@ void FrameBuilder::BuildWorldQuads(const FrameSources& s, FrameDrawList& out) {
             if (!b.worldSpace || b.quadCount == 0) continue;
             m_items.push_back({depthOf(s.ui->quads[b.firstQuad].corners[0]), b.sortOrder, 2, i});
         }
-    // Sorting order first, then back to front (blended surfaces over what is behind them).
-    std::stable_sort(m_items.begin(), m_items.end(), [](const WorldItem& a, const WorldItem& b) {
-        if (a.order != b.order) return a.order < b.order;
-        return a.depth > b.depth;
-    });
+    SortWorldItems();
 
     std::vector<QuadVertex>& v = out.quadVertices;
     for (const WorldItem& item : m_items) {
@@ -361,6 +358,53 @@ void FrameBuilder::BuildWorldQuads(const FrameSources& s, FrameDrawList& out) {
         }
     }
     CloseBatch(out);
+}
+
+void FrameBuilder::SortWorldItems() {
+    // Sorting order first, then back to front (blended surfaces over what is behind them). A
+    // least-significant-digit radix sort on one key per item: the order's bits flipped to sort
+    // unsigned, then the depth's bits turned so that larger depths come first. It is stable and
+    // gives the comparison sort's order exactly (-0 counts as +0, as it compares equal); a NaN
+    // depth, which compares with nothing, leaves the order to that comparison sort.
+    const std::size_t n = m_items.size();
+    m_keys.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const WorldItem& item = m_items[i];
+        if (std::isnan(item.depth)) {
+            std::stable_sort(m_items.begin(), m_items.end(), [](const WorldItem& a, const WorldItem& b) {
+                if (a.order != b.order) return a.order < b.order;
+                return a.depth > b.depth;
+            });
+            return;
+        }
+        const float depth = item.depth == 0.0f ? 0.0f : item.depth;
+        std::uint32_t bits;
+        std::memcpy(&bits, &depth, sizeof bits);
+        // Ascending float order as unsigned: negatives have every bit turned, positives the sign.
+        const std::uint32_t ascending = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+        const std::uint32_t order = static_cast<std::uint32_t>(item.order) ^ 0x80000000u;
+        m_keys[i] = (static_cast<std::uint64_t>(order) << 32) | ~ascending;
+    }
+    m_itemsScratch.resize(n);
+    m_keysScratch.resize(n);
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 256> count{};
+        for (std::size_t i = 0; i < n; ++i) ++count[(m_keys[i] >> shift) & 0xff];
+        if (std::find(count.begin(), count.end(), n) != count.end()) continue;  // one digit for all
+        std::size_t at = 0;
+        for (std::size_t& c : count) {
+            const std::size_t k = c;
+            c = at;
+            at += k;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t to = count[(m_keys[i] >> shift) & 0xff]++;
+            m_keysScratch[to] = m_keys[i];
+            m_itemsScratch[to] = m_items[i];
+        }
+        m_keys.swap(m_keysScratch);
+        m_items.swap(m_itemsScratch);
+    }
 }
 
 void FrameBuilder::BuildOverlay(const FrameSources& s, FrameDrawList& out) {

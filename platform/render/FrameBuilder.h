@@ -56,6 +56,8 @@ private:
         int kind;     // 0 sprite, 1 particle system, 2 world canvas batch
         std::size_t index;
     };
+    /// Sorting order first, then back to front, ties in list order (a stable sort).
+    void SortWorldItems();
     void BuildMeshes(const FrameSources& s, FrameDrawList& out);
     /// Fits the light's shadow map around the mesh instances of the frame.
     void FitShadows(FrameDrawList& out);
@@ -69,7 +71,8 @@ private:
     std::unique_ptr<Texture> m_particleTexture;
     std::array<std::vector<MeshInstance>, 14> m_buckets;  // per primitive, opaque then transparent
     std::vector<std::pair<float, MeshInstance>> m_sortScratch;
-    std::vector<WorldItem> m_items;
+    std::vector<WorldItem> m_items, m_itemsScratch;
+    std::vector<std::uint64_t> m_keys, m_keysScratch;
     Vec3 m_cameraForward, m_cameraRight, m_cameraUp;
 };
 

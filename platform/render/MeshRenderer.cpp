@@ -19,12 +19,10 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
     t.Field("mesh", &MeshRenderer::mesh).Field("color", &MeshRenderer::color);
 }
 
-std::optional<PrimitiveMesh> MeshRenderer::Kind() const {
-    if (!m_kindKnown || m_kindName != mesh) {
-        m_kind = FindPrimitiveMesh(mesh);
-        m_kindName = mesh;
-        m_kindKnown = true;
-    }
+std::optional<PrimitiveMesh> MeshRenderer::LookUpKind() const {
+    m_kind = FindPrimitiveMesh(mesh);
+    m_kindName = mesh;
+    m_kindKnown = true;
     return m_kind;
 }
 

@@ -18,7 +18,11 @@ public:
     /// renderer is enabled).
     const MeshData* Mesh() const;
     /// The primitive named by `mesh`, or nothing; the lookup is kept until `mesh` changes.
-    std::optional<PrimitiveMesh> Kind() const;
+    std::optional<PrimitiveMesh> Kind() const {
+        // Inline: the frame builder asks every renderer every frame, and the name rarely changes.
+        if (m_kindKnown && m_kindName == mesh) return m_kind;
+        return LookUpKind();
+    }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -27,6 +31,7 @@ public:
 
 private:
     std::string m_warnedName;
+    std::optional<PrimitiveMesh> LookUpKind() const;
     mutable std::string m_kindName;  // the name m_kind was looked up for
     mutable std::optional<PrimitiveMesh> m_kind;
     mutable bool m_kindKnown = false;

@@ -80,36 +80,101 @@ void UiSystem::Layout() {
     if (!std::is_sorted(m_sorted.begin(), m_sorted.end(), before))
         std::stable_sort(m_sorted.begin(), m_sorted.end(), before);
 
-    for (UiCanvas* canvas : m_sorted) {
-        const std::size_t first = m_nodes.size();
-        Walk(canvas->Owner(), -1, canvas->mode == UiCanvasMode::WorldSpace);
-        m_ranges.push_back({canvas, first, m_nodes.size() - first});
+    CollectElements();
+    for (const CanvasElements& c : m_canvasElements) {
+        const int first = static_cast<int>(m_nodes.size());
+        for (std::size_t i = c.first; i < c.first + c.count; ++i) {
+            const Element& e = m_elements[i];
+            Place(e, e.parent < 0 ? -1 : first + e.parent, c.world);
+        }
+        m_ranges.push_back({c.canvas, static_cast<std::size_t>(first), c.count});
     }
 }
 
-void UiSystem::Walk(SceneObject& object, int parent, bool world) {
+void UiSystem::CollectElements() {
+    auto fresh = [](const CanvasElements& c, const UiCanvas& canvas) {
+        return c.canvas == &canvas && c.id == canvas.GetInstanceId() &&
+               c.treeVersion == canvas.Owner().TreeVersion() &&
+               c.world == (canvas.mode == UiCanvasMode::WorldSpace);
+    };
+    if (m_canvasElements.size() == m_sorted.size()) {
+        bool all = true;
+        for (std::size_t i = 0; i < m_sorted.size() && all; ++i)
+            all = fresh(m_canvasElements[i], *m_sorted[i]);
+        if (all) return;  // the usual frame: nothing changed shape
+    }
+    // Canvases keep their order from frame to frame, save those that come and go: the previous
+    // list is searched onwards from the last one found, then from its start.
+    m_elementsNext.clear();
+    m_canvasElementsNext.clear();
+    std::size_t cursor = 0;
+    const std::size_t listed = m_canvasElements.size();
+    for (UiCanvas* canvas : m_sorted) {
+        const CanvasElements* kept = nullptr;
+        for (std::size_t k = 0; k < listed; ++k) {
+            const std::size_t j = (cursor + k) % listed;
+            if (m_canvasElements[j].canvas != canvas) continue;
+            if (fresh(m_canvasElements[j], *canvas)) kept = &m_canvasElements[j];
+            cursor = j + 1;
+            break;
+        }
+        CanvasElements next{canvas,
+                            canvas->GetInstanceId(),
+                            canvas->Owner().TreeVersion(),
+                            canvas->mode == UiCanvasMode::WorldSpace,
+                            m_elementsNext.size(),
+                            0};
+        if (kept) {
+            m_elementsNext.insert(
+                m_elementsNext.end(), m_elements.begin() + static_cast<std::ptrdiff_t>(kept->first),
+                m_elements.begin() + static_cast<std::ptrdiff_t>(kept->first + kept->count));
+        } else {
+            ++m_canvasWalks;
+            Walk(canvas->Owner(), -1, next.first, m_elementsNext);
+        }
+        next.count = m_elementsNext.size() - next.first;
+        m_canvasElementsNext.push_back(next);
+    }
+    m_elements.swap(m_elementsNext);
+    m_canvasElements.swap(m_canvasElementsNext);
+}
+
+void UiSystem::Walk(SceneObject& object, int parent, std::size_t first, std::vector<Element>& out) {
     if (!object.ActiveInHierarchy()) return;
-    Node n;
-    n.object = &object;
-    n.parent = parent;
-    n.world = world;
-    const UiRect* rect = nullptr;
-    const UiPortraitRect* portrait = nullptr;
-    const UiCanvasGroup* group = nullptr;
-    const UiCanvas* canvas = nullptr;
+    Element e;
+    e.object = &object;
+    e.parent = parent;
     for (const auto& c : object.Components()) {
         Component* comp = c.get();
         const std::uint8_t kind = KindOf(comp->Type());
         if (kind == 0) continue;
-        if ((kind & kRect) && !rect) rect = static_cast<UiRect*>(comp);
-        if ((kind & kPortrait) && !portrait && comp->IsEnabled())
-            portrait = static_cast<UiPortraitRect*>(comp);
-        if ((kind & kImage) && !n.image) n.image = static_cast<UiImage*>(comp);
-        if ((kind & kText) && !n.text) n.text = static_cast<UiText*>(comp);
-        if ((kind & kButton) && !n.button) n.button = static_cast<UiButton*>(comp);
-        if ((kind & kGroup) && !group) group = static_cast<UiCanvasGroup*>(comp);
-        if ((kind & kCanvas) && !canvas && parent < 0) canvas = static_cast<UiCanvas*>(comp);
+        if ((kind & kRect) && !e.rect) e.rect = static_cast<UiRect*>(comp);
+        if ((kind & kPortrait) && !e.portrait && comp->IsEnabled())
+            e.portrait = static_cast<UiPortraitRect*>(comp);
+        if ((kind & kImage) && !e.image) e.image = static_cast<UiImage*>(comp);
+        if ((kind & kText) && !e.text) e.text = static_cast<UiText*>(comp);
+        if ((kind & kButton) && !e.button) e.button = static_cast<UiButton*>(comp);
+        if ((kind & kGroup) && !e.group) e.group = static_cast<UiCanvasGroup*>(comp);
+        if ((kind & kCanvas) && !e.canvas && parent < 0) e.canvas = static_cast<UiCanvas*>(comp);
     }
+    const int index = static_cast<int>(out.size() - first);
+    out.push_back(e);
+    for (Transform* child : object.GetTransform().Children()) Walk(child->Owner(), index, first, out);
+}
+
+void UiSystem::Place(const Element& e, int parent, bool world) {
+    SceneObject& object = *e.object;
+    const UiRect* rect = e.rect;
+    const UiPortraitRect* portrait = e.portrait;
+    const UiCanvasGroup* group = e.group;
+    const UiCanvas* canvas = e.canvas;
+    Node& n = m_nodes.emplace_back();  // in place: a node is large and there is one per element
+    n.object = &object;
+    n.image = e.image;
+    n.text = e.text;
+    n.button = e.button;
+    n.parent = parent;
+    n.world = world;
 
     Vec2 pivot;  // in the layout space, where the element's own transform is anchored
     if (parent < 0) {
@@ -172,10 +237,6 @@ void UiSystem::Walk(SceneObject& object, int parent, bool world) {
         n.interactable = n.interactable && group->interactable;
         n.blocks = n.blocks && group->blocksPointer;
     }
-
-    const int index = static_cast<int>(m_nodes.size());
-    m_nodes.push_back(n);
-    for (Transform* child : object.GetTransform().Children()) Walk(child->Owner(), index, world);
 }
 
 std::uint8_t UiSystem::KindOf(const TypeInfo& type) {
@@ -312,7 +373,7 @@ void UiSystem::AfterPhysics() {
 // --- drawing ----------------------------------------------------------------------------------
 
 void UiSystem::ApplyTints() {
-    for (Node& n : m_nodes) n.tint = Color::White();
+    // Nodes start white: every layout makes them afresh.
     for (Node& n : m_nodes) {
         UiButton* b = n.button;
         if (!b || !b->IsActiveAndEnabled()) continue;

@@ -31,6 +31,7 @@ class UiButton;
 class UiCanvas;
 class UiCanvasGroup;
 class UiImage;
+class UiPortraitRect;
 class UiRect;
 class UiText;
 
@@ -79,6 +80,10 @@ public:
     void AddCanvas(UiCanvas& canvas);
     void RemoveCanvas(UiCanvas& canvas);
 
+    /// How many times a canvas's tree has been walked to find its elements: once when it is
+    /// first laid out, then only after its tree changed shape (SceneObject::TreeVersion).
+    std::uint64_t CanvasWalks() const { return m_canvasWalks; }
+
 private:
     struct Node {
         SceneObject* object = nullptr;
@@ -96,6 +101,26 @@ private:
         bool blocks = true;
         bool world = false;
         Color tint = Color::White();
+    };
+    /// What the walk of a canvas's tree found for one element. Kept between frames while the
+    /// canvas's tree version stands still, so that a layout only places the elements.
+    struct Element {
+        SceneObject* object = nullptr;
+        const UiRect* rect = nullptr;
+        const UiPortraitRect* portrait = nullptr;  // the first one switched on
+        const UiCanvasGroup* group = nullptr;
+        const UiCanvas* canvas = nullptr;  // the root's only
+        UiImage* image = nullptr;
+        UiText* text = nullptr;
+        UiButton* button = nullptr;
+        int parent = -1;  // index among the canvas's elements
+    };
+    struct CanvasElements {
+        UiCanvas* canvas;
+        InstanceId id;  // a later canvas at the same address is another one
+        std::uint32_t treeVersion;
+        bool world;
+        std::size_t first, count;  // in m_elements
     };
     struct CanvasRange {
         UiCanvas* canvas;
@@ -116,7 +141,10 @@ private:
         kPortrait = 64
     };
     std::uint8_t KindOf(const TypeInfo& type);
-    void Walk(SceneObject& object, int parent, bool world);
+    /// Brings m_elements up to date for the canvases of m_sorted.
+    void CollectElements();
+    void Walk(SceneObject& object, int parent, std::size_t first, std::vector<Element>& out);
+    void Place(const Element& e, int parent, bool world);
     int HitNode(Vec2 screenPoint) const;
     UiButton* ButtonFor(int node) const;
     bool UsableAt(int node, const UiButton& button) const;
@@ -130,6 +158,9 @@ private:
     std::vector<std::pair<const TypeInfo*, std::uint8_t>> m_kinds;
     std::vector<Ref<UiCanvas>> m_canvases;
     std::vector<UiCanvas*> m_sorted;
+    std::vector<Element> m_elements, m_elementsNext;
+    std::vector<CanvasElements> m_canvasElements, m_canvasElementsNext;  // in the order of m_sorted
+    std::uint64_t m_canvasWalks = 0;
     std::vector<Node> m_nodes;
     std::vector<CanvasRange> m_ranges;
     std::vector<Press> m_presses;

@@ -1,7 +1,10 @@
 // The CPU half of the renderer: what a frame's draw list holds for a scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "platform/render/Render.h"
 #include "platform/ui/Ui.h"
@@ -224,6 +227,35 @@ TEST_F(FrameBuilding, SpritesSortByOrderThenBackToFrontAndShareOneDraw) {
     EXPECT_EQ(f.quadVertices[4].position.z, 20);  // then order 1, the far one first
     EXPECT_EQ(f.quadVertices[8].position.z, 10);
     EXPECT_EQ(f.counts.sprites, 3);
+}
+
+TEST_F(FrameBuilding, WorldQuadsSortAsAStableSortByOrderThenDepthWouldWithTiesInListOrder) {
+    // Orders at both ends of their range and depths that tie: the draw order must be the one a
+    // stable comparison sort gives, ties keeping the order the sprites were listed in.
+    Sprite& s = MakeSprite();
+    const int orders[] = {0, std::numeric_limits<int>::min(), 5, -3, std::numeric_limits<int>::max(), 0, -3};
+    const float depths[] = {10, 12.5f, 12.5f, 20, 10, 12.5f, 30, 11};
+    struct Listed {
+        int order;
+        float depth, x;
+    };
+    std::vector<Listed> listed;
+    for (int i = 0; i < 32; ++i) {
+        const Listed l{orders[i % 7], depths[i % 8], -8.0f + 0.5f * static_cast<float>(i)};
+        SpriteAt({l.x, 0, l.depth}, s, l.order);
+        listed.push_back(l);
+    }
+    std::vector<Listed> expected = listed;
+    std::stable_sort(expected.begin(), expected.end(), [](const Listed& a, const Listed& b) {
+        return a.order != b.order ? a.order < b.order : a.depth > b.depth;
+    });
+    const FrameDrawList& f = Build();
+    ASSERT_EQ(f.QuadCount(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const QuadVertex& v = f.quadVertices[4 * i];
+        EXPECT_EQ(v.position.z, expected[i].depth) << "quad " << i;
+        EXPECT_FLOAT_EQ(v.position.x, expected[i].x - 0.5f) << "quad " << i;  // centred pivot
+    }
 }
 
 TEST_F(FrameBuilding, SpriteQuadsFollowPivotScaleFlipAndTheSpritesRectangle) {
