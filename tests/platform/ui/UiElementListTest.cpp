@@ -113,8 +113,7 @@ TEST(UiElementLists, EveryChangeOfShapeIsSeenByTheNextLayout) {
          },
          1},
         {"an element moved to the other canvas",
-         [](Scene& s, auto&) { s.elements[0]->GetTransform().SetParent(&s.b.GetTransform(), false); },
-         2},
+         [](Scene& s, auto&) { s.elements[0]->GetTransform().SetParent(&s.b.GetTransform(), false); }, 2},
         {"siblings reordered", [](Scene& s, auto&) { s.elements[2]->GetTransform().SetSiblingIndex(0); }, 1},
         {"a portrait rectangle switched on",
          [](Scene& s, auto& w) {
@@ -127,8 +126,7 @@ TEST(UiElementLists, EveryChangeOfShapeIsSeenByTheNextLayout) {
              p.SetEnabled(true);
          },
          1},
-        {"a canvas turned to world space",
-         [](Scene& s, auto&) { s.canvasB.mode = UiCanvasMode::WorldSpace; },
+        {"a canvas turned to world space", [](Scene& s, auto&) { s.canvasB.mode = UiCanvasMode::WorldSpace; },
          1},
         {"a canvas switched off", [](Scene& s, auto&) { s.canvasA.SetEnabled(false); }, 0},
     };
