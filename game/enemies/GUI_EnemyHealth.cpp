@@ -48,8 +48,15 @@ const Camera* MainCameraOfThisFrame() {
 void FaceAwayFromCamera(Transform& transform) {
     const Camera* camera = MainCameraOfThisFrame();
     if (!camera) return;
-    const Vec3 position = transform.Position();
-    transform.LookAt(position * 2.0f - camera->GetTransform().Position());
+    // The world position as the transform would compute it, but without its rotation, which is
+    // about to change: the bar was just moved, so nothing of it is up to date.
+    const Transform* parent = transform.Parent();
+    const Vec3 position =
+        parent ? parent->TransformPoint(transform.LocalPosition()) : transform.LocalPosition();
+    // Transform::LookAt, from that position.
+    const Vec3 direction = position * 2.0f - camera->GetTransform().Position() - position;
+    if (direction.Normalized() == Vec3{}) return;
+    transform.SetRotation(Quat::LookRotation(direction, Vec3::Up()));
 }
 
 void GUI_EnemyHealth::OnStart() {

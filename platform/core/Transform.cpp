@@ -7,7 +7,11 @@
 namespace engine {
 
 void Transform::MarkDirty() {
-    // Children are marked too: their world values derive from ours.
+    // Children are marked too: their world values derive from ours. A node that is dirty already
+    // has dirty descendants (only UpdateWorld cleans a node, and it cleans the ancestors first),
+    // and its version moved on since it was last read (Version() cleans the node it reads), so
+    // the walk stops there: a bar moved every frame and read by no one costs one test.
+    if (m_dirty) return;
     m_dirty = true;
     ++m_version;
     for (Transform* c : m_children) c->MarkDirty();

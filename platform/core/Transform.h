@@ -86,8 +86,13 @@ public:
     Transform* Root();
     bool IsChildOf(const Transform& ancestor) const;
 
-    /// Changes whenever the world placement of this node changes (for caches such as colliders).
-    std::uint32_t Version() const { return m_version; }
+    /// Differs from every value read before whenever the world placement of this node changed
+    /// since that read (for caches such as colliders). Reading it brings the world values up to
+    /// date: a node moved twice between two reads may then count once (see MarkDirty).
+    std::uint32_t Version() const {
+        if (m_dirty) UpdateWorld();
+        return m_version;
+    }
 
 private:
     friend class SceneObject;

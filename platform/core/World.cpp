@@ -482,15 +482,17 @@ std::vector<SceneObject*> World::Roots() const {
 }
 
 SceneObject* World::Find(std::string_view name) const {
+    // The root lists are walked in place (a lookup runs no hooks that could change them): every
+    // enemy looks up its health bars' canvas as it starts.
     SceneObject* found = nullptr;
-    std::vector<SceneObject*> roots = Roots();
-    for (SceneObject* r : roots) {
-        auto visit = [&](SceneObject& o) {
-            if (!found && o.GetName() == name) found = &o;
-        };
-        VisitTree(*r, false, visit);
-        if (found) break;
-    }
+    auto visit = [&](SceneObject& o) {
+        if (!found && o.GetName() == name) found = &o;
+    };
+    for (const std::vector<SceneObject*>* roots : {&m_sceneRoots, &m_keptRoots})
+        for (SceneObject* r : *roots) {
+            VisitTree(*r, false, visit);
+            if (found) return found;
+        }
     return found;
 }
 

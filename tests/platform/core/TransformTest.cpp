@@ -62,6 +62,45 @@ TEST_F(Transforms, LookAtPointsForwardAtTargetWithWorldUp) {
     EXPECT_EQ(t.Rotation(), before);
 }
 
+TEST_F(Transforms, EveryMoveSinceAVersionWasReadShowsInTheNextReadWhateverWasReadBetween) {
+    // Marking stops at a node that is dirty already, so the version is what tells readers: each
+    // step below moves something and must leave every node's next Version() unlike its last.
+    SceneObject& grandchild = w.World().CreateObject("grandchild", &child.GetTransform());
+    Transform& p = parent.GetTransform();
+    Transform& c = child.GetTransform();
+    Transform& g = grandchild.GetTransform();
+    std::uint32_t pv = p.Version(), cv = c.Version(), gv = g.Version();
+    auto expectAllMoved = [&](const char* what) {
+        EXPECT_NE(p.Version(), pv) << what;
+        EXPECT_NE(c.Version(), cv) << what;
+        EXPECT_NE(g.Version(), gv) << what;
+        pv = p.Version();
+        cv = c.Version();
+        gv = g.Version();
+    };
+    p.SetPosition({1, 0, 0});
+    p.SetPosition({2, 0, 0});  // moved twice, read by no one between
+    expectAllMoved("two moves of the root");
+    p.SetPosition({3, 0, 0});
+    c.SetLocalRotation(Quat::Euler(0, 90, 0));
+    expectAllMoved("a move above, then one at the child");
+
+    // Only the child's version is read: the root's next move must still reach the grandchild.
+    p.SetPosition({4, 0, 0});
+    EXPECT_NE(c.Version(), cv);
+    cv = c.Version();
+    p.SetPosition({5, 0, 0});
+    expectAllMoved("a move after reading the child alone");
+
+    // Several unread moves leave the right placement.
+    p.SetPosition({6, 0, 0});
+    c.SetLocalPosition({0, 0, 1});
+    p.SetPosition({7, 0, 0});
+    g.SetLocalPosition({0, 0, 2});
+    EXPECT_VEC3_NEAR(g.Position(), (engine::Vec3{9, 0, 1}), 1e-4f);  // the child turned 90 degrees about y
+    EXPECT_VEC3_NEAR(c.Position(), (engine::Vec3{7, 0, 1}), 1e-4f);
+}
+
 TEST_F(Transforms, VersionChangesForMovesAboveTheNode) {
     std::uint32_t v = child.GetTransform().Version();
     parent.GetTransform().SetPosition({1, 0, 0});
