@@ -135,7 +135,17 @@ void FrameBuilder::BuildMeshes(const FrameSources& s, FrameDrawList& out) {
         bounds[k].centered = bounds[k].center == Vec3{};
     }
     const Frustum frustum = s.camera->ViewFrustum();
-    for (const MeshRenderer* r : *s.meshes) {
+    // Renderers and their objects lie all over the heap: each is asked for ahead of its turn
+    // (the renderer a few steps before its object, whose address the renderer holds).
+    constexpr std::size_t kAhead = 8;
+    const std::vector<MeshRenderer*>& meshes = *s.meshes;
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        if (i + 2 * kAhead < meshes.size()) __builtin_prefetch(meshes[i + 2 * kAhead]);
+        if (i + kAhead < meshes.size()) {
+            const char* t = reinterpret_cast<const char*>(&meshes[i + kAhead]->GetTransform());
+            for (std::size_t at = 0; at < sizeof(Transform); at += 64) __builtin_prefetch(t + at);
+        }
+        const MeshRenderer* r = meshes[i];
         ++out.counts.meshRenderers;
         const auto kind = r->Kind();
         if (!kind || !(r->color.a > 0)) continue;

@@ -81,13 +81,28 @@ void UiSystem::Layout() {
         std::stable_sort(m_sorted.begin(), m_sorted.end(), before);
 
     CollectElements();
+    // The elements' objects and rectangles lie all over the heap, and a frame touches them first
+    // here: they are asked for a few elements ahead.
+    constexpr std::size_t kAhead = 6;
+    const std::size_t elements = m_elements.size();
+    for (std::size_t i = 0; i < std::min(kAhead, elements); ++i) Prefetch(m_elements[i]);
     for (const CanvasElements& c : m_canvasElements) {
         const int first = static_cast<int>(m_nodes.size());
         for (std::size_t i = c.first; i < c.first + c.count; ++i) {
+            if (i + kAhead < elements) Prefetch(m_elements[i + kAhead]);
             const Element& e = m_elements[i];
             Place(e, e.parent < 0 ? -1 : first + e.parent, c.world);
         }
         m_ranges.push_back({c.canvas, static_cast<std::size_t>(first), c.count});
+    }
+}
+
+void UiSystem::Prefetch(const Element& e) {
+    const char* t = reinterpret_cast<const char*>(&e.object->GetTransform());
+    for (std::size_t at = 0; at < sizeof(Transform); at += 64) __builtin_prefetch(t + at);
+    if (e.rect) {
+        __builtin_prefetch(e.rect);
+        __builtin_prefetch(reinterpret_cast<const char*>(e.rect) + 64);  // its fields follow the base's
     }
 }
 

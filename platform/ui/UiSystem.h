@@ -143,6 +143,8 @@ private:
     std::uint8_t KindOf(const TypeInfo& type);
     /// Brings m_elements up to date for the canvases of m_sorted.
     void CollectElements();
+    /// Asks for the memory an element's placement reads (its transform and rectangle).
+    static void Prefetch(const Element& e);
     void Walk(SceneObject& object, int parent, std::size_t first, std::vector<Element>& out);
     void Place(const Element& e, int parent, bool world);
     int HitNode(Vec2 screenPoint) const;
