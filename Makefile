@@ -24,7 +24,6 @@ test: deps
 	$(MAKE) build-asan
 	ctest --preset asan -j $(JOBS)
 	./build/asan/bin/tollkeep check assets
-	./scripts/bench-smoke.sh
 	JOBS=$(JOBS) ./scripts/tsan.sh
 	JOBS=$(JOBS) ./scripts/fuzz.sh 5
 

@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev clang-format
   # the linker the builds use when present (CMakeLists.txt falls back to the default one)
   lld
+  # the ThreadSanitizer and fuzz presets compile with clang; its sanitizer and fuzzer runtimes
+  clang libclang-rt-dev
   # the benchmark smoke run reads the benchmarks' JSON report
   jq
   # engine layer

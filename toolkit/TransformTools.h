@@ -30,7 +30,9 @@ public:
     /// A name pattern. It may be absent (a null text), which is an error logged by the search.
     class Pattern {
     public:
-        Pattern() = default;
+        // Not `= default`: the searches below take `= {}` as a default argument while
+        // TransformTools is still incomplete, and clang refuses a defaulted constructor there.
+        Pattern() {}
         Pattern(const char* text) : m_absent(text == nullptr), m_text(text ? text : "") {}  // NOLINT
         Pattern(std::string text) : m_text(std::move(text)) {}                              // NOLINT
         Pattern(std::string_view text) : m_text(text) {}                                    // NOLINT

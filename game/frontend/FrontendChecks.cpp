@@ -84,7 +84,7 @@ void CheckMenuEntries(const std::string&, const std::vector<engine::SceneObject*
             CheckEntries(*s, report);
 }
 
-const bool s_registered = [] {
+const bool s_frontendRulesRegistered = [] {
     engine::AssetStore::RegisterBuildListRule(CheckBuildOrder);
     engine::AssetStore::RegisterSceneRule(CheckMenuEntries);
     return true;

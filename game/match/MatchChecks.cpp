@@ -60,7 +60,7 @@ void CheckSomeLevel(engine::AssetStore& store, engine::CheckReport& report) {
         report.Add({store.Root().string(), "", "", "no level: the folder holds no data asset of type Level"});
 }
 
-const bool s_registered = [] {
+const bool s_matchRulesRegistered = [] {
     engine::AssetStore::RegisterSceneRule(CheckSpawnerIndices);
     engine::AssetStore::RegisterFolderRule(CheckSomeLevel);
     return true;

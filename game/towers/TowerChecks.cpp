@@ -64,7 +64,7 @@ void CheckDestroyDelays(const std::string& scene, const std::vector<engine::Scen
                                " s: the crate would never close");
 }
 
-const bool s_registered = [] {
+const bool s_towerRulesRegistered = [] {
     engine::AssetStore::RegisterSceneRule(CheckDestroyDelays);
     return true;
 }();

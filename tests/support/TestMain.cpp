@@ -26,8 +26,15 @@ int main(int argc, char** argv) {
             setenv(dataDirVariable.c_str(), buffer.data(), 1);
         }
     }
-    const int result = RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
     std::error_code ec;
     if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ec);
+    // ctest runs a suite per process (cmake/TestSuites.cmake): a run whose every test skipped
+    // exits 77, which ctest reports as a skip rather than a pass.
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    if (result == 0 && unit.test_to_run_count() > 0 &&
+        unit.skipped_test_count() == unit.test_to_run_count()) {
+        result = 77;
+    }
     return result;
 }

@@ -18,7 +18,7 @@ using testing_support::TestWorld;
 
 namespace {
 
-using Options = IEnumeratorTools::InfiniteLoopOptions;
+using LoopOptions = IEnumeratorTools::InfiniteLoopOptions;
 using TimerOptions = IEnumeratorTools::TimerOptions;
 
 /// Runs `action` in its frame hook of the given frame.
@@ -119,7 +119,7 @@ TEST_F(IEnumeratorToolsTest, InfiniteLoopWithoutOptionsCallsAtOnceThenEveryFrame
 }
 
 TEST_F(IEnumeratorToolsTest, InfiniteLoopCalledAfterTheWaitFirstCallsAfterIt) {
-    auto options = std::make_shared<Options>();
+    auto options = std::make_shared<LoopOptions>();
     options->callOrder = IEnumeratorTools::CallOrder::After;
     options->waitType = WaitSeconds{1};
     std::vector<long long> frames;
@@ -129,7 +129,7 @@ TEST_F(IEnumeratorToolsTest, InfiniteLoopCalledAfterTheWaitFirstCallsAfterIt) {
 }
 
 TEST_F(IEnumeratorToolsTest, InfiniteLoopReadsItsOptionsAfreshAndEndsWithOnFinish) {
-    auto options = std::make_shared<Options>();
+    auto options = std::make_shared<LoopOptions>();
     int calls = 0, finished = 0;
     bool stop = false;
     options->killSwitchPredicate = [&] { return stop; };
@@ -149,7 +149,7 @@ TEST_F(IEnumeratorToolsTest, InfiniteLoopReadsItsOptionsAfreshAndEndsWithOnFinis
 
 TEST_F(IEnumeratorToolsTest, AKillSwitchHoldingFromTheStartEndsTheLoopBeforeAnyCall) {
     for (auto order : {IEnumeratorTools::CallOrder::Before, IEnumeratorTools::CallOrder::After}) {
-        auto options = std::make_shared<Options>();
+        auto options = std::make_shared<LoopOptions>();
         options->callOrder = order;
         int calls = 0, finished = 0;
         options->killSwitchPredicate = [] { return true; };

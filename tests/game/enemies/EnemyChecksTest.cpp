@@ -6,7 +6,9 @@
 #include "game/enemies/EnemyChecks.h"
 #include "game/enemies/PathEnd.h"
 #include "platform/assets/Assets.h"
+#include "support/FindingText.h"
 
+using testing_support::FindingLines;
 using namespace engine;
 
 namespace {
@@ -17,12 +19,6 @@ std::vector<std::string> Keys(const std::vector<CheckFinding>& findings) {
     std::vector<std::string> out;
     for (const CheckFinding& f : findings) out.push_back(f.file + "|" + f.objectPath + "|" + f.field);
     std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string Lines(const std::vector<CheckFinding>& findings) {
-    std::string out;
-    for (const CheckFinding& f : findings) out += f.ToString() + "\n";
     return out;
 }
 
@@ -37,7 +33,7 @@ std::vector<CheckFinding> EnemyFindings(const std::string& dir) {
 
 TEST(EnemyChecks, AuthoredEnemyMapAndMatchScenePassTheChecker) {
     const std::vector<CheckFinding> findings = EnemyFindings(kData + "good");
-    EXPECT_TRUE(findings.empty()) << Lines(findings);
+    EXPECT_TRUE(findings.empty()) << FindingLines(findings);
 }
 
 TEST(EnemyChecks, EveryBrokenExpectationGivesOneFindingAtItsPlace) {
@@ -57,7 +53,7 @@ TEST(EnemyChecks, EveryBrokenExpectationGivesOneFindingAtItsPlace) {
         "templates/map.json|Map/Solid base|PathEnd",                // goal without a trigger box
         "templates/map.json|Map/Tile 2|PathTile.nextWaypoint",      // only the solid goal covers it
     };
-    EXPECT_EQ(Keys(findings), expected) << Lines(findings);
+    EXPECT_EQ(Keys(findings), expected) << FindingLines(findings);
 }
 
 struct GoalCase {
@@ -95,14 +91,14 @@ TEST(EnemyChecks, NavigatorOnTheEnemyRootIsNoSensor) {
     ASSERT_NE(sensor.GetComponent<game::MapNavigator>(), nullptr);
     CheckReport ok;
     game::CheckEnemy(*root.GetComponent<game::EnemyStats>(), ok);
-    EXPECT_TRUE(ok.Empty()) << Lines(ok.Findings());
+    EXPECT_TRUE(ok.Empty()) << FindingLines(ok.Findings());
 
     w.World().DestroyTemplate(sensor);
     root.AddComponent<SphereCollider>().SetTrigger(true);
     root.AddComponent<game::MapNavigator>();
     CheckReport report;
     game::CheckEnemy(*root.GetComponent<game::EnemyStats>(), report);
-    ASSERT_EQ(report.Findings().size(), 1u) << Lines(report.Findings());
+    ASSERT_EQ(report.Findings().size(), 1u) << FindingLines(report.Findings());
     EXPECT_EQ(report.Findings()[0].field, "MapNavigator");
 }
 

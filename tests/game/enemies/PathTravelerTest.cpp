@@ -9,7 +9,7 @@ using game::PathTraveler;
 
 namespace {
 
-constexpr float kStep = 0.02f;
+constexpr float kTravelStep = 0.02f;
 
 class PathTravelerTest : public ::testing::Test, public PathWorld {
 protected:
@@ -39,9 +39,9 @@ protected:
 TEST_F(PathTravelerTest, TravelerOutsideEveryTileMovesOneStepAlongItsForwardAxisThenIdles) {
     PathTraveler& t = Walker("enemy", {0, 0, -10}, 2, 0.1f, Vec3::Right());
     StepPhysics(1);
-    EXPECT_NEAR(PositionOf(t).x, 2 * kStep, 1e-5f);
+    EXPECT_NEAR(PositionOf(t).x, 2 * kTravelStep, 1e-5f);
     StepPhysics(20);
-    EXPECT_NEAR(PositionOf(t).x, 2 * kStep, 1e-5f);
+    EXPECT_NEAR(PositionOf(t).x, 2 * kTravelStep, 1e-5f);
     EXPECT_NEAR(PositionOf(t).z, -10, 1e-5f);
     EXPECT_TRUE(t.didInitialMove);
     EXPECT_EQ(t.nextTile, nullptr);
@@ -75,7 +75,7 @@ TEST_F(PathTravelerTest, EnemyWalksTheCorridorAndSettlesOnTheLastTileCentre) {
     // At the end the enemy steps back and forth across the centre, one step either side.
     for (int i = 0; i < 10; ++i) {
         StepPhysics(1);
-        EXPECT_NEAR(PositionOf(t).z, 8, 2 * 2 * kStep + 1e-4f);
+        EXPECT_NEAR(PositionOf(t).z, 8, 2 * 2 * kTravelStep + 1e-4f);
         EXPECT_NEAR(PositionOf(t).x, 0, 1e-3f);
     }
     EXPECT_EQ(t.nextPosition, c->GetTransform().Position());
@@ -87,7 +87,7 @@ TEST_F(PathTravelerTest, WalkingSpeedDoesNotDependOnTheRemainingDistance) {
     for (int i = 0; i < 5; ++i) {
         const float before = PositionOf(t).z;
         StepPhysics(1);
-        EXPECT_NEAR(PositionOf(t).z - before, 2.5f * kStep, 1e-5f);
+        EXPECT_NEAR(PositionOf(t).z - before, 2.5f * kTravelStep, 1e-5f);
     }
 }
 
@@ -120,7 +120,7 @@ TEST_F(PathTravelerTest, SetSpeedChangesTheCurrentSpeedAndKeepsTheAuthoredOne) {
     EXPECT_FLOAT_EQ(t.speed, 2);
     const float before = PositionOf(t).z;
     StepPhysics(1);
-    EXPECT_NEAR(PositionOf(t).z - before, 0.5f * kStep, 1e-5f);
+    EXPECT_NEAR(PositionOf(t).z - before, 0.5f * kTravelStep, 1e-5f);
 }
 
 TEST_F(PathTravelerTest, SpawnOffsetHeightLiftsEverySteeringTarget) {
@@ -154,14 +154,14 @@ TEST_F(PathTravelerTest, FirstTileWithoutSuccessorsLeavesTheEnemyStanding) {
     PathTraveler& t = Walker("enemy", {0, 0, 0}, 2);
     StepPhysics(50);
     EXPECT_EQ(t.nextTile, nullptr);
-    EXPECT_NEAR(PositionOf(t).z, 2 * kStep, 1e-5f);  // the one initial step only
+    EXPECT_NEAR(PositionOf(t).z, 2 * kTravelStep, 1e-5f);  // the one initial step only
 }
 
 TEST_F(PathTravelerTest, TimeForwardCoversThreeTimesTheDistanceInTheSameNumberOfSteps) {
     auto walk = [](float timeScale) {
         PathWorld w;
         w.Time().SetTimeScale(timeScale);
-        w.Time().SetPhysicsStep(timeScale * kStep);
+        w.Time().SetPhysicsStep(timeScale * kTravelStep);
         PathTraveler& t = w.Walker("enemy", {0, 0, 0}, 2);
         SceneObject& next = w.World().CreateObject("successor");
         t.nextTile = &next;

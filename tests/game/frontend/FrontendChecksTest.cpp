@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "platform/assets/Assets.h"
+#include "support/FindingText.h"
 #include "support/FiveLevelAssets.h"
+
+using testing_support::AnyFindingHas;
 
 namespace {
 
@@ -31,11 +34,6 @@ void EditMenu(const std::filesystem::path& dir, const std::function<void(nlohman
     WriteJson(dir / "scenes/MainMenu.json", menu);
 }
 
-bool Has(const std::vector<std::string>& findings, const std::string& fragment) {
-    return std::any_of(findings.begin(), findings.end(),
-                       [&](const std::string& f) { return f.find(fragment) != std::string::npos; });
-}
-
 }  // namespace
 
 TEST(FrontendChecks, FiveChainedLevelsInEntryOrderPass) {
@@ -48,12 +46,14 @@ TEST(FrontendChecks, AnEntryOfferingAnotherLevelNumberAndABrokenChainAreReported
             entries[2]["components"][2]["fields"]["onClick"][0]["argument"]["asset"] = "levels/level4.json";
         });
     });
-    EXPECT_TRUE(Has(findings,
-                    "LevelSelection.levelSelection[2]: entry 'Level 3' offers level 4; entry 2 must "
-                    "offer level 3"));
-    EXPECT_TRUE(Has(findings,
-                    "LevelSelection.levelSelection[1]: entry 'Level 2': its level's nextLevel must be "
-                    "the next entry's level (level 4)"));
+    EXPECT_TRUE(
+        AnyFindingHas(findings,
+                      "LevelSelection.levelSelection[2]: entry 'Level 3' offers level 4; entry 2 must "
+                      "offer level 3"));
+    EXPECT_TRUE(
+        AnyFindingHas(findings,
+                      "LevelSelection.levelSelection[1]: entry 'Level 2': its level's nextLevel must be "
+                      "the next entry's level (level 4)"));
 }
 
 TEST(FrontendChecks, TheLastLevelNamingANextLevelIsReported) {
@@ -62,7 +62,7 @@ TEST(FrontendChecks, TheLastLevelNamingANextLevelIsReported) {
         last["fields"]["nextLevel"] = {{"asset", "levels/level1.json"}};
         WriteJson(dir / "levels/level5.json", last);
     });
-    EXPECT_TRUE(Has(findings, "entry 'Level 5': the last entry's level has a nextLevel (level 1)"));
+    EXPECT_TRUE(AnyFindingHas(findings, "entry 'Level 5': the last entry's level has a nextLevel (level 1)"));
 }
 
 TEST(FrontendChecks, AnEntryWithoutItsPartsIsReported) {
@@ -72,19 +72,19 @@ TEST(FrontendChecks, AnEntryWithoutItsPartsIsReported) {
             entries[3]["children"] = nlohmann::json::array();
         });
     });
-    EXPECT_TRUE(Has(findings, "LevelSelection.levelSelection[1]: entry 'Level 2' has no UiButton"));
-    EXPECT_TRUE(Has(findings, "entry 'Level 2' offers no Level"));
-    EXPECT_TRUE(
-        Has(findings, "LevelSelection.levelSelection[3]: entry 'Level 4' has no child to show when open"));
+    EXPECT_TRUE(AnyFindingHas(findings, "LevelSelection.levelSelection[1]: entry 'Level 2' has no UiButton"));
+    EXPECT_TRUE(AnyFindingHas(findings, "entry 'Level 2' offers no Level"));
+    EXPECT_TRUE(AnyFindingHas(
+        findings, "LevelSelection.levelSelection[3]: entry 'Level 4' has no child to show when open"));
 }
 
 TEST(FrontendChecks, TheBuildListStartsWithTheStartUpSceneThenTheMenuAndHoldsTheMatch) {
     const auto findings = Findings([](const std::filesystem::path& dir) {
         WriteJson(dir / "build.json", {{"scenes", {"MainMenu", "Startup"}}});
     });
-    EXPECT_TRUE(Has(findings,
-                    "build.json::scenes[0]: the first scene, 'MainMenu', is the start-up scene and "
-                    "needs an Initializer"));
-    EXPECT_TRUE(Has(findings, "build.json::scenes[1]: the scene at index 1 must be \"MainMenu\""));
-    EXPECT_TRUE(Has(findings, "build.json::scenes: the match scene \"SampleScene\" is missing"));
+    EXPECT_TRUE(AnyFindingHas(findings,
+                              "build.json::scenes[0]: the first scene, 'MainMenu', is the start-up scene and "
+                              "needs an Initializer"));
+    EXPECT_TRUE(AnyFindingHas(findings, "build.json::scenes[1]: the scene at index 1 must be \"MainMenu\""));
+    EXPECT_TRUE(AnyFindingHas(findings, "build.json::scenes: the match scene \"SampleScene\" is missing"));
 }

@@ -4,6 +4,9 @@
 #include <filesystem>
 
 #include "platform/assets/Assets.h"
+#include "support/FindingText.h"
+
+using testing_support::AnyFindingHas;
 
 namespace {
 
@@ -19,11 +22,6 @@ std::vector<std::string> MatchFindings(const char* sub) {
         if (f.file.rfind("templates/", 0) != 0 || f.file.find("map") != std::string::npos)
             out.push_back(f.ToString());
     return out;
-}
-
-bool Has(const std::vector<std::string>& findings, const std::string& fragment) {
-    return std::any_of(findings.begin(), findings.end(),
-                       [&](const std::string& f) { return f.find(fragment) != std::string::npos; });
 }
 
 }  // namespace
@@ -54,7 +52,7 @@ TEST(MatchChecks, WavesGroupsTemplatesAndSpawnerIndicesAreChecked) {
              "templates/map_with_spawns.json:Map:LevelMap.spawnPoints[1]: empty reference",
              "templates/map_with_spawns.json:Map:LevelMap.boundsSize: the bounds need a positive width",
          })
-        EXPECT_TRUE(Has(findings, expected)) << expected;
-    EXPECT_FALSE(Has(findings, "waves[1].spawnerIndex: levels/level1.json"));
-    EXPECT_FALSE(Has(findings, "levels/level3.json played in scene"));
+        EXPECT_TRUE(AnyFindingHas(findings, expected)) << expected;
+    EXPECT_FALSE(AnyFindingHas(findings, "waves[1].spawnerIndex: levels/level1.json"));
+    EXPECT_FALSE(AnyFindingHas(findings, "levels/level3.json played in scene"));
 }

@@ -10,7 +10,10 @@
 
 #include "MatchScene.h"
 #include "platform/assets/Assets.h"
+#include "support/FindingText.h"
 #include "support/TempDir.h"
+
+using testing_support::FindingLines;
 
 namespace {
 
@@ -46,12 +49,6 @@ std::string Map(const std::vector<std::string>& children) {
 std::string One(const char* type, const std::string& fields) {
     return std::string("{\"template\": {\"name\": \"T\", \"components\": [{\"type\": \"") + type +
            "\", \"fields\": " + fields + "}]}}";
-}
-
-std::string Lines(const std::vector<engine::CheckFinding>& findings) {
-    std::string out;
-    for (const engine::CheckFinding& f : findings) out += f.ToString() + "\n";
-    return out;
 }
 
 }  // namespace
@@ -122,14 +119,14 @@ TEST(NonsenseChecks, EachNonsenseValueIsAFindingAtItsField) {
     std::filesystem::copy_file(std::string(TOLLKEEP_TEST_DATA) + "/../../assets/sprites/atlas.png",
                                dir / "sprites/atlas.png");
     const std::vector<engine::CheckFinding> findings = engine::CheckAssets(dir.Path());
-    const std::string all = Lines(findings);
+    const std::string all = FindingLines(findings);
     for (const Case& c : cases) EXPECT_NE(all.find(c.finding), std::string::npos) << c.what << "\n" << all;
 }
 
 TEST(NonsenseChecks, AFolderWithoutALevelIsAFinding) {
     testing_support::TempDir dir;
     dir.Write("build.json", "{\"scenes\": []}");
-    const std::string all = Lines(engine::CheckAssets(dir.Path()));
+    const std::string all = FindingLines(engine::CheckAssets(dir.Path()));
     EXPECT_NE(all.find("no level: the folder holds no data asset of type Level"), std::string::npos) << all;
 }
 

@@ -30,7 +30,7 @@ using namespace engine;
 namespace {
 
 constexpr float kFrameTime = 1.0f / 30.0f;
-constexpr int kFrameCap = 30 * 60 * 8;  // eight minutes of match time
+constexpr int kLevelFrameCap = 30 * 60 * 8;  // eight minutes of match time
 constexpr std::int32_t kHealthToSpare = 1000000;
 
 struct LevelRun {
@@ -89,7 +89,7 @@ LevelRun Play(const std::string& file, std::int32_t health) {
                 for (game::PathTile* tile : w.World().FindAll<game::PathTile>())
                     if (!tile->nextWaypoint.empty())
                         tiles.emplace_back(tile->GetTransform().Position(), false);
-                while (!controller->HasMatchEnded() && run.frames < kFrameCap) {
+                while (!controller->HasMatchEnded() && run.frames < kLevelFrameCap) {
                     w.Step();
                     ++run.frames;
                     for (SceneObject* enemy : w.World().FindAllWithTag(game::EnemyStats::kEnemyTag)) {

@@ -32,7 +32,7 @@ using namespace engine;
 
 namespace {
 
-constexpr int kFrameCap = 60 * 60 * 5;  // five minutes of match time; the match takes about two
+constexpr int kMatchFrameCap = 60 * 60 * 5;  // five minutes of match time; the match takes about two
 
 /// What a player would see of one match, gathered after every frame.
 struct Outcome {
@@ -123,7 +123,7 @@ void Play(Outcome& out) {
                                         input.SetMousePosition(at);
                                         down ? input.PressMouse() : input.ReleaseMouse();
                                     });
-            while (!controller->HasMatchEnded() && out.frames < kFrameCap) {
+            while (!controller->HasMatchEnded() && out.frames < kMatchFrameCap) {
                 player.BeforeFrame();
                 w.Step();
                 ++out.frames;

@@ -41,7 +41,7 @@ Routine EndOfFrameTwice(Script& s) {
     co_await EndOfFrame{};
     s.Mark("eof");
 }
-Routine Physics(Script& s) {
+Routine NextPhysics(Script& s) {
     co_await NextPhysicsStep{};
     s.Mark("physics" + std::to_string(s.physicsSteps));
 }
@@ -82,7 +82,7 @@ TEST_F(Routines, EndOfFrameResumesThisFrameOnceAndPhysicsAfterTheNextStep) {
     // Started outside a frame: the first end of frame is that of frame 1.
     EXPECT_EQ(s.marks, (std::vector<std::string>{"eof@1", "eof@2"}));
     s.marks.clear();
-    s.StartRoutine(Physics(s));
+    s.StartRoutine(NextPhysics(s));
     w.Step();
     ASSERT_EQ(s.marks.size(), 1u);
     EXPECT_EQ(s.marks[0],

@@ -52,7 +52,7 @@ SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID dev
     e.tfinger.y = y;
     return e;
 }
-SDL_Event Window(Uint8 what) {
+SDL_Event WindowEvent(Uint8 what) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = what;
@@ -219,7 +219,7 @@ TEST_F(SdlTranslation, LosingTheFocusCancelsTouchesAndLetsGoOfButtonsAndKeys) {
     input.Handle(MouseButton(true, SDL_BUTTON_LEFT, 1, 1));
     input.Handle(Key(true, SDL_SCANCODE_W));
     Poll();
-    input.Handle(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+    input.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     input.Handle(Finger(SDL_FINGERUP, 1, 0.5f, 0.5f));  // too late: already cancelled
     InputFrame f = Poll();
     ASSERT_EQ(f.touches.size(), 1u);

@@ -18,12 +18,12 @@ namespace {
 
 constexpr std::size_t kCap = 64 * 1024;
 
-struct Case {
+struct HostileCase {
     const char* path;
     RequestResult result;
 };
 
-const Case kCases[] = {
+const HostileCase kCases[] = {
     {"/silent", RequestResult::ConnectionError},
     {"/stall", RequestResult::ConnectionError},
     {"/trickle", RequestResult::ConnectionError},
@@ -49,7 +49,7 @@ RequestOptions Bounded() {
 
 TEST(HostileServerDrill, BlockingRequestsEndWithinTheirBoundsWithTheRightClass) {
     HostileServer server;
-    for (const Case& c : kCases) {
+    for (const HostileCase& c : kCases) {
         SCOPED_TRACE(c.path);
         net::WebResponse r = net::GetBlocking(server.Url(c.path), Bounded());
         EXPECT_EQ(r.result, c.result) << net::ToString(r.result) << ": " << r.error;
@@ -61,7 +61,7 @@ TEST(HostileServerDrill, BlockingRequestsEndWithinTheirBoundsWithTheRightClass) 
 TEST(HostileServerDrill, AwaitedRequestsEndWithinTheirBoundsWithTheRightClass) {
     HostileServer server;
     TestWorld w;
-    for (const Case& c : kCases) {
+    for (const HostileCase& c : kCases) {
         SCOPED_TRACE(c.path);
         auto& fetcher = w.World().CreateObject("fetcher").AddComponent<NetFetcher>();
         fetcher.Fetch(server.Url(c.path), Bounded());

@@ -29,7 +29,7 @@ protected:
     TestWorld w;
 };
 
-struct Case {
+struct WebRequestCase {
     const char* path;
     RequestResult result;
     int status;
@@ -41,7 +41,7 @@ std::string Bytes(const net::WebResponse& r) { return std::string(r.bytes.begin(
 }  // namespace
 
 TEST_F(WebRequestGet, AnswersAreClassifiedByTheirFinalStatus) {
-    const Case cases[] = {
+    const WebRequestCase cases[] = {
         {"/hello", RequestResult::Success, 200, "hello, loopback"},
         {"/empty", RequestResult::Success, 204, ""},
         {"/odd", RequestResult::Success, 299, "odd but fine"},
@@ -49,7 +49,7 @@ TEST_F(WebRequestGet, AnswersAreClassifiedByTheirFinalStatus) {
         {"/missing", RequestResult::ProtocolError, 404, "no such page"},
         {"/status/500", RequestResult::ProtocolError, 500, "server broke"},
     };
-    for (const Case& c : cases) {
+    for (const WebRequestCase& c : cases) {
         SCOPED_TRACE(c.path);
         net::WebResponse r = Fetch(server.Url(c.path));
         EXPECT_EQ(r.result, c.result) << r.error;
@@ -181,7 +181,7 @@ TEST_F(WebRequestGet, AwaitingAFinishedRequestContinuesAtOnce) {
 }
 
 TEST_F(WebRequestGet, ManyRequestsAtOnceEachGetTheirOwnAnswer) {
-    const Case cases[] = {
+    const WebRequestCase cases[] = {
         {"/hello", RequestResult::Success, 200, "hello, loopback"},
         {"/missing", RequestResult::ProtocolError, 404, "no such page"},
         {"/empty", RequestResult::Success, 204, ""},
@@ -189,14 +189,14 @@ TEST_F(WebRequestGet, ManyRequestsAtOnceEachGetTheirOwnAnswer) {
     };
     std::vector<net::WebRequest> requests;
     for (int round = 0; round < 5; ++round)
-        for (const Case& c : cases) requests.push_back(net::Get(server.Url(c.path)));
+        for (const WebRequestCase& c : cases) requests.push_back(net::Get(server.Url(c.path)));
     ASSERT_TRUE(StepUntil(w, [&] {
         for (auto& r : requests)
             if (!r.IsDone()) return false;
         return true;
     }));
     for (std::size_t i = 0; i < requests.size(); ++i) {
-        const Case& c = cases[i % 4];
+        const WebRequestCase& c = cases[i % 4];
         const net::WebResponse& r = requests[i].Response();
         EXPECT_EQ(r.result, c.result) << c.path;
         EXPECT_EQ(r.statusCode, c.status) << c.path;

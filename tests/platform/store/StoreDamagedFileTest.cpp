@@ -1,11 +1,11 @@
 // A file that is not a store, or is damaged: one warning, the file kept aside, a fresh store.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <functional>
 #include <memory>
 
+#include "StoreSql.h"
 #include "StoreTestSupport.h"
 #include "platform/core/Log.h"
 #include "platform/store/Store.h"
@@ -34,13 +34,6 @@ void WriteRealStore(const std::filesystem::path& file) {
     for (int i = 0; i < 200; ++i) store.SetString("key" + std::to_string(i), std::string(200, 'v'));
     store.SetInt("AdsPlayed", 5);
     ASSERT_TRUE(store.Flush());
-}
-
-void Sql(const std::filesystem::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
 }
 
 struct DamageCase {
@@ -74,14 +67,14 @@ TEST_F(StoreDamagedFile, UnreadableFileIsKeptAsideWithOneWarningAndAFreshStoreWo
          }},
         {"database of another program",
          [](const std::filesystem::path& f) {
-             Sql(f, "PRAGMA application_id=1234; CREATE TABLE notes(text)");
+             RunSql(f, "PRAGMA application_id=1234; CREATE TABLE notes(text)");
          }},
         {"database of another program that carries no application id",
          [](const std::filesystem::path& f) {
-             Sql(f, "CREATE TABLE notes(text); INSERT INTO notes VALUES('x')");
+             RunSql(f, "CREATE TABLE notes(text); INSERT INTO notes VALUES('x')");
          }},
         {"database whose entries table has other columns",
-         [](const std::filesystem::path& f) { Sql(f, "CREATE TABLE entries(a, b, c)"); }},
+         [](const std::filesystem::path& f) { RunSql(f, "CREATE TABLE entries(a, b, c)"); }},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);

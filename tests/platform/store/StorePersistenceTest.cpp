@@ -1,16 +1,17 @@
 // Values across a restart (closing and reopening the file), and what a flush writes.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <climits>
 #include <memory>
 #include <thread>
 
+#include "StoreSql.h"
 #include "StoreTestSupport.h"
 #include "platform/core/Log.h"
 #include "platform/store/Store.h"
 
 using engine::Store;
+using store_test::RunSql;
 using store_test::TempDir;
 
 namespace {
@@ -20,16 +21,6 @@ protected:
     std::unique_ptr<Store> Open() { return std::make_unique<Store>(dir / "store.db"); }
     TempDir dir;
 };
-
-/// Runs one statement on the store's file through a second connection, as another process would.
-void Sql(const std::filesystem::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
 
 }  // namespace
 
@@ -101,9 +92,9 @@ TEST_F(StorePersistence, AFlushThatFailsPartWayLeavesNothingOfItOnDisk) {
     store->SetString("a", "old a");
     ASSERT_TRUE(store->Flush());
     // The third of three writes is refused, after the first two went into the transaction.
-    Sql(store->File(),
-        "CREATE TRIGGER refuse BEFORE INSERT ON entries WHEN NEW.key = 'c' BEGIN SELECT RAISE(ABORT, "
-        "'refused'); END");
+    RunSql(store->File(),
+           "CREATE TRIGGER refuse BEFORE INSERT ON entries WHEN NEW.key = 'c' BEGIN SELECT RAISE(ABORT, "
+           "'refused'); END");
     store->SetString("a", "new a");
     store->SetInt("b", 2);
     store->SetInt("c", 3);
@@ -128,7 +119,7 @@ TEST_F(StorePersistence, AFlushThatFailsPartWayLeavesNothingOfItOnDisk) {
     }
 
     // Once the obstacle is gone the same changes go out with the next flush.
-    Sql(store->File(), "DROP TRIGGER refuse");
+    RunSql(store->File(), "DROP TRIGGER refuse");
     EXPECT_TRUE(store->Flush());
     store.reset();
     auto reopened = Open();

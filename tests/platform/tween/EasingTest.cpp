@@ -8,16 +8,16 @@ using namespace engine;
 
 namespace {
 
-constexpr Ease kAll[] = {Ease::Linear,    Ease::InQuad,    Ease::OutQuad,    Ease::InOutQuad,
-                         Ease::InCubic,   Ease::OutCubic,  Ease::InOutCubic, Ease::InSine,
-                         Ease::OutSine,   Ease::InOutSine, Ease::InBack,     Ease::OutBack,
-                         Ease::InOutBack, Ease::InElastic, Ease::OutElastic, Ease::InOutElastic,
-                         Ease::InBounce,  Ease::OutBounce, Ease::InOutBounce};
+constexpr Ease kAllEases[] = {Ease::Linear,    Ease::InQuad,    Ease::OutQuad,    Ease::InOutQuad,
+                              Ease::InCubic,   Ease::OutCubic,  Ease::InOutCubic, Ease::InSine,
+                              Ease::OutSine,   Ease::InOutSine, Ease::InBack,     Ease::OutBack,
+                              Ease::InOutBack, Ease::InElastic, Ease::OutElastic, Ease::InOutElastic,
+                              Ease::InBounce,  Ease::OutBounce, Ease::InOutBounce};
 
 }  // namespace
 
 TEST(Easing, EveryCurveStartsAtZeroAndEndsExactlyAtOne) {
-    for (Ease e : kAll) {
+    for (Ease e : kAllEases) {
         EXPECT_EQ(Evaluate(e, 0.0f), 0.0f) << static_cast<int>(e);
         EXPECT_EQ(Evaluate(e, 1.0f), 1.0f) << static_cast<int>(e);
         EXPECT_EQ(Evaluate(e, -0.5f), 0.0f) << "progress below 0 is clamped";
@@ -26,7 +26,7 @@ TEST(Easing, EveryCurveStartsAtZeroAndEndsExactlyAtOne) {
 }
 
 TEST(Easing, EveryCurveIsContinuousNearItsEnds) {
-    for (Ease e : kAll) {
+    for (Ease e : kAllEases) {
         EXPECT_NEAR(Evaluate(e, 1e-4f), 0.0f, 0.01f) << static_cast<int>(e);
         EXPECT_NEAR(Evaluate(e, 1 - 1e-4f), 1.0f, 0.01f) << static_cast<int>(e);
     }
