@@ -96,7 +96,7 @@ void PhysicsWorld::Register(Collider& c) {
         m_proxies.emplace_back();
         m_hot.emplace_back();
         m_geometry.emplace_back();
-        m_seen.push_back(0);
+        m_big.push_back(0);
         m_paired.push_back(0);
         m_ids.push_back(0);
         m_targets.emplace_back();
@@ -127,10 +127,12 @@ void PhysicsWorld::Register(Collider& c) {
     p.object->setUserIndex(slot);
     p.object->setCollisionShape(p.shape.get());
     UpdatePose(slot);
-    p.cells = m_grid.RangeOf(h.min, h.max);
     p.still = !p.body;
-    if (p.still) m_stillLayers |= LayerBit(h.layer);
-    m_grid.Insert(slot, p.cells, p.still);
+    if (p.still) {
+        h.flags |= kStill;
+        m_stillLayers |= LayerBit(h.layer);
+    }
+    Touch(slot);
     AddToBullet(slot);
     p.dirty = 0;
 }
@@ -186,7 +188,7 @@ void PhysicsWorld::Unregister(Collider& c) {
 
     const auto s = static_cast<std::size_t>(slot);
     Proxy& p = m_proxies[s];
-    m_grid.Remove(slot, p.cells);
+    Touch(slot);
     m_bullet->removeCollisionObject(p.object.get());
     p = Proxy{};
     m_hot[s] = Hot{};
@@ -388,21 +390,18 @@ void PhysicsWorld::Refresh(int slot) {
     if ((p.dirty & kShapeDirty) || !(scale == p.scale)) BuildShape(slot);
     UpdatePose(slot);
     const bool still = !p.body;
-    if (still != p.still) {  // joined or left a body: over to the other part of its cells
-        m_grid.Remove(slot, p.cells);
-        p.cells = m_grid.RangeOf(h.min, h.max);
+    if (still != p.still) {  // joined or left a body: over to the other table
+        Touch(slot);
         p.still = still;
-        if (still) m_stillLayers |= LayerBit(h.layer);
-        m_grid.Insert(slot, p.cells, still);
-        ++stats.broadphaseUpdates;
-    } else if (!SpatialGrid::Holds(p.cells, h.min, h.max)) {
-        SpatialGrid::Range cells = m_grid.RangeOf(h.min, h.max);
-        if (!(cells == p.cells)) {
-            m_grid.Move(slot, p.cells, cells, still);
-            p.cells = cells;
-            ++stats.broadphaseUpdates;
+        if (still) {
+            h.flags |= kStill;
+            m_stillLayers |= LayerBit(h.layer);
+        } else {
+            h.flags &= static_cast<std::uint8_t>(~kStill);
         }
+        ++stats.broadphaseUpdates;
     }
+    Touch(slot);
     if (!(h.flags & kBulletStale)) {
         h.flags |= kBulletStale;
         m_bulletStale.push_back(slot);
@@ -471,20 +470,13 @@ void PhysicsWorld::Step() {
     m_stepping = false;
 }
 
-std::uint32_t PhysicsWorld::NextSearch() {
-    if (++m_search == 0) {  // wrapped: forget every old mark
-        std::fill(m_seen.begin(), m_seen.end(), 0u);
-        m_search = 1;
-    }
-    return m_search;
-}
-
 void PhysicsWorld::Join() {
     std::size_t kept = 0;
     for (const auto& [slot, serial] : m_joining) {
         if (!Live(slot, serial)) continue;
         if (m_proxies[static_cast<std::size_t>(slot)].joinStep <= m_step) {
             m_hot[static_cast<std::size_t>(slot)].flags |= kJoined;
+            Touch(slot);
             MarkRetest(slot);
         } else {
             m_joining[kept++] = {slot, serial};
@@ -590,63 +582,130 @@ void PhysicsWorld::Detect() {
     m_previous.swap(m_contacts);
     IndexPrevious();
 
-    // Pairs with a changed side get an exact test, found from the changed side's grid cells.
-    // A pair of two changed colliders is taken up by the one in the lower slot. m_tested
-    // collects the touching pairs that are new.
     m_tested.clear();
-    std::uint64_t testTicks = 0;
-    auto consider = [&](int sa, const Hot& a, int sb) {
-        const Hot& b = m_hot[static_cast<std::size_t>(sb)];
-        if (!(b.flags & kJoined) || (Changed(sb) && sb < sa)) return;
-        if (!((a.flags | b.flags) & kTrigger)) return;
-        if (a.bodyId != 0 && a.bodyId == b.bodyId) return;
-        ++stats.candidatePairs;
-        if (!BoundsOverlap(a.min, a.max, b.min, b.max)) return;
-        ++stats.exactTests;
-        std::uint64_t t0 = profiling ? Ticks() : 0;
-        const bool touching = shape_tests::Overlap(
-            m_geometry[static_cast<std::size_t>(sa)], m_proxies[static_cast<std::size_t>(sa)].shape,
-            m_geometry[static_cast<std::size_t>(sb)], m_proxies[static_cast<std::size_t>(sb)].shape);
-        if (profiling) testTicks += Ticks() - t0;
-        if (!touching) return;
-        const InstanceId ida = m_ids[static_cast<std::size_t>(sa)], idb = m_ids[static_cast<std::size_t>(sb)];
-        const std::uint32_t serialA = m_targets[static_cast<std::size_t>(sa)].serial;
-        const std::uint32_t serialB = m_targets[static_cast<std::size_t>(sb)].serial;
-        if (ida < idb) {
-            Touching({PairKey(ida, idb), sa, sb, serialA, serialB, 0, false});
-        } else {
-            Touching({PairKey(idb, ida), sb, sa, serialB, serialA, 0, false});
-        }
-    };
-    const int slots = static_cast<int>(m_proxies.size());
-    for (int sa : m_retest) {
-        Hot& a = m_hot[static_cast<std::size_t>(sa)];
-        // A slot freed and taken again can be listed twice.
-        if (!Changed(sa) || (a.flags & kSearched)) continue;
-        a.flags |= kSearched;
-        const std::uint32_t search = NextSearch();
-        m_seen[static_cast<std::size_t>(sa)] = search;
-        auto visit = [&](int sb) {
-            if (m_seen[static_cast<std::size_t>(sb)] == search) return;  // met in another cell
-            m_seen[static_cast<std::size_t>(sb)] = search;
-            consider(sa, a, sb);
-        };
-        const SpatialGrid::Range& cells = m_proxies[static_cast<std::size_t>(sa)].cells;
-        if (cells.Count() <= 0) {  // a large collider looks at everything
-            for (int sb = 0; sb < slots; ++sb)
-                if (m_hot[static_cast<std::size_t>(sb)].flags & kLive) visit(sb);
-            continue;
-        }
-        m_grid.ForEach(cells, [&](int sb) { visit(sb); });
-        for (int sb : m_grid.Large()) visit(sb);
-    }
-    m_shapeTicks += testTicks;
+    m_testTicks = 0;
+    if (!m_retest.empty()) SearchPairs();
+    m_shapeTicks += m_testTicks;
     SortByKey(m_tested);
     BuildContacts();
 
     for (int slot : m_retest)
         m_hot[static_cast<std::size_t>(slot)].flags &= static_cast<std::uint8_t>(~(kRetest | kSearched));
     m_retest.clear();
+}
+
+void PhysicsWorld::EnsureTables() {
+    if (m_movingBuilt == m_movingGen && m_stillBuilt == m_stillGen) return;
+    auto gather = [&](bool still) {
+        m_items.clear();
+        for (std::size_t s = 0; s < m_hot.size(); ++s) {
+            const Hot& h = m_hot[s];
+            if (!(h.flags & kLive) || ((h.flags & kStill) != 0) != still) continue;
+            m_items.push_back({h.min, h.max, h.bodyId, static_cast<int>(s), h.flags, h.layer});
+        }
+    };
+    if (m_movingBuilt != m_movingGen) {
+        for (const TableEntry& e : m_moving.Big()) m_big[static_cast<std::size_t>(e.slot)] = 0;
+        gather(false);
+        m_moving.Build(m_items);
+        m_movingBuilt = m_movingGen;
+    }
+    if (m_stillBuilt != m_stillGen) {
+        for (const TableEntry& e : m_still.Big()) m_big[static_cast<std::size_t>(e.slot)] = 0;
+        gather(true);
+        m_still.Build(m_items, kTrigger);
+        m_stillBuilt = m_stillGen;
+    }
+    for (const TableEntry& e : m_moving.Big()) m_big[static_cast<std::size_t>(e.slot)] = 1;
+    for (const TableEntry& e : m_still.Big()) m_big[static_cast<std::size_t>(e.slot)] = 1;
+}
+
+void PhysicsWorld::TestPair(int sa, int sb) {
+    ++stats.exactTests;
+    const auto a = static_cast<std::size_t>(sa), b = static_cast<std::size_t>(sb);
+    const std::uint64_t t0 = profiling ? Ticks() : 0;
+    const bool touching =
+        shape_tests::Overlap(m_geometry[a], m_proxies[a].shape, m_geometry[b], m_proxies[b].shape);
+    if (profiling) m_testTicks += Ticks() - t0;
+    if (!touching) return;
+    const InstanceId ida = m_ids[a], idb = m_ids[b];
+    const std::uint32_t serialA = m_targets[a].serial, serialB = m_targets[b].serial;
+    if (ida < idb) {
+        Touching({PairKey(ida, idb), sa, sb, serialA, serialB, 0, false});
+    } else {
+        Touching({PairKey(idb, ida), sb, sa, serialB, serialA, 0, false});
+    }
+}
+
+void PhysicsWorld::SearchPairs() {
+    // Every pair with a changed side and at least one trigger is found exactly once:
+    //   moving with moving   from a trigger side; two triggers by the one first in the table;
+    //   moving with still    from the moving side, in the first cell the two share;
+    //   still with still     from a changed side (both changed: the lower slot), likewise;
+    //   with a big one       from the big side, over every collider (two big: the lower slot).
+    EnsureTables();
+    bool stillChanged = false;
+    for (int slot : m_retest)
+        if (Changed(slot) && (m_hot[static_cast<std::size_t>(slot)].flags & kStill)) stillChanged = true;
+    auto sameBody = [](const TableEntry& a, const TableEntry& b) {
+        return a.bodyId != 0 && a.bodyId == b.bodyId;
+    };
+
+    const std::vector<TableEntry>& moving = m_moving.Entries();
+    for (std::size_t i = 0; i < moving.size(); ++i) {
+        const TableEntry& a = moving[i];
+        if (!(a.flags & kJoined)) continue;
+        const bool aChanged = Changed(a.slot);
+        const bool trigger = (a.flags & kTrigger) != 0;
+        if (trigger) {
+            const int self = static_cast<int>(i);
+            m_moving.ForRange(a.min, a.max, [&](const TableEntry& b, int j) {
+                if (((b.flags & kTrigger) && j <= self) || !(b.flags & kJoined) || sameBody(a, b)) return;
+                if (!aChanged && !Changed(b.slot)) return;
+                ++stats.candidatePairs;
+                if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a.slot, b.slot);
+            });
+        }
+        if (!aChanged && !stillChanged) continue;
+        m_still.ForRange(a.min, a.max, true, trigger, [&](const TableEntry& b) {
+            if (!(b.flags & kJoined) || sameBody(a, b)) return;
+            if (!aChanged && !Changed(b.slot)) return;
+            ++stats.candidatePairs;
+            if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a.slot, b.slot);
+        });
+    }
+
+    for (int sa : m_retest) {
+        Hot& h = m_hot[static_cast<std::size_t>(sa)];
+        // A slot freed and taken again can be listed twice.
+        if (!Changed(sa) || (h.flags & kSearched)) continue;
+        h.flags |= kSearched;
+        if (!(h.flags & kStill) || m_big[static_cast<std::size_t>(sa)]) continue;
+        const TableEntry a{h.min, h.max, h.bodyId, sa, h.flags, h.layer};
+        m_still.ForRange(a.min, a.max, true, (a.flags & kTrigger) != 0, [&](const TableEntry& b) {
+            if (b.slot == sa || !(b.flags & kJoined) || sameBody(a, b)) return;
+            if (Changed(b.slot) && b.slot < sa) return;
+            ++stats.candidatePairs;
+            if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a.slot, b.slot);
+        });
+    }
+
+    auto bigSearch = [&](const TableEntry& a) {
+        if (!(a.flags & kJoined)) return;
+        const bool aChanged = Changed(a.slot);
+        for (std::size_t s = 0; s < m_hot.size(); ++s) {
+            const Hot& b = m_hot[s];
+            const int sb = static_cast<int>(s);
+            if (sb == a.slot || !(b.flags & kLive) || !(b.flags & kJoined)) continue;
+            if (m_big[s] && sb < a.slot) continue;
+            if (!aChanged && !Changed(sb)) continue;
+            if (!((a.flags | b.flags) & kTrigger) || (a.bodyId != 0 && a.bodyId == b.bodyId)) continue;
+            ++stats.candidatePairs;
+            if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a.slot, sb);
+        }
+    };
+    for (const TableEntry& a : m_moving.Big()) bigSearch(a);
+    for (const TableEntry& a : m_still.Big()) bigSearch(a);
 }
 
 void PhysicsWorld::BuildContacts() {
@@ -843,6 +902,8 @@ void PhysicsWorld::RefreshLayers() {
     const std::uint32_t changes = SceneObject::LayerChanges();
     if (changes == m_layerChanges) return;
     m_layerChanges = changes;
+    ++m_movingGen;
+    ++m_stillGen;
     m_stillLayers = 0;
     for (std::size_t s = 0; s < m_targets.size(); ++s) {
         if (!m_targets[s].owner) continue;
@@ -856,36 +917,37 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     out.clear();
     if (!(radius >= 0)) return;
     RefreshLayers();
+    EnsureTables();
     m_queryScratch.clear();
     const Vec3 r{radius, radius, radius};
     const Vec3 qmin = center - r, qmax = center + r;
-    // A collider in several of the cells is looked at once.
-    const std::uint32_t search = NextSearch();
-    auto consider = [&](int slot) {
-        const auto s = static_cast<std::size_t>(slot);
-        if (m_seen[s] == search) return;
-        m_seen[s] = search;
-        const Hot& h = m_hot[s];
-        if (layers != kAllLayers && !(layers & LayerBit(h.layer))) return;
-        if ((h.flags & kTrigger) && triggers == QueryTriggers::Ignore) return;
-        if (!BoundsOverlap(h.min, h.max, qmin, qmax)) return;
-        if (shape_tests::OverlapSphere(center, radius, m_geometry[s]))
-            m_queryScratch.emplace_back(m_ids[s], slot);
+    auto consider = [&](const TableEntry& e) {
+        if (layers != kAllLayers && !(layers & LayerBit(e.layer))) return;
+        if ((e.flags & kTrigger) && triggers == QueryTriggers::Ignore) return;
+        if (!BoundsOverlap(e.min, e.max, qmin, qmax)) return;
+        if (shape_tests::OverlapSphere(center, radius, m_geometry[static_cast<std::size_t>(e.slot)]))
+            m_queryScratch.emplace_back(m_ids[static_cast<std::size_t>(e.slot)], e.slot);
     };
-    SpatialGrid::Range cells = m_grid.RangeOf(qmin, qmax);
-    if (cells.Count() > 0) {
-        const bool movingOnly = layers != kAllLayers && !(layers & m_stillLayers);
-        m_grid.ForEach(
-            cells, [&](int slot) { consider(slot); }, movingOnly);
-        for (int slot : m_grid.Large()) consider(slot);
-    } else {
-        for (std::size_t s = 0; s < m_hot.size(); ++s)
-            if (m_hot[s].flags & kLive) consider(static_cast<int>(s));
+    m_moving.ForRange(qmin, qmax, [&](const TableEntry& e, int) { consider(e); });
+    for (const TableEntry& e : m_moving.Big()) consider(e);
+    // A query masked to layers that no still collider is on leaves the still table out.
+    if (layers == kAllLayers || (layers & m_stillLayers)) {
+        m_still.ForRange(qmin, qmax, triggers == QueryTriggers::Include, true, consider);
+        for (const TableEntry& e : m_still.Big()) consider(e);
     }
     // The order of creation: stable, so that choices made from the list are deterministic.
-    std::sort(m_queryScratch.begin(), m_queryScratch.end());
+    if (m_queryScratch.size() <= 32) {  // a few dozen hits: insertion sort
+        for (std::size_t i = 1; i < m_queryScratch.size(); ++i) {
+            const auto hit = m_queryScratch[i];
+            std::size_t j = i;
+            for (; j > 0 && hit < m_queryScratch[j - 1]; --j) m_queryScratch[j] = m_queryScratch[j - 1];
+            m_queryScratch[j] = hit;
+        }
+    } else {
+        std::sort(m_queryScratch.begin(), m_queryScratch.end());
+    }
     for (const auto& hit : m_queryScratch)
-        out.push_back(m_proxies[static_cast<std::size_t>(hit.second)].collider);
+        out.push_back(m_targets[static_cast<std::size_t>(hit.second)].collider);
 }
 
 }  // namespace engine

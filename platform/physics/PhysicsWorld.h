@@ -66,7 +66,8 @@ private:
         kRetest = 4,
         kBulletStale = 8,
         kSearched = 16,
-        kJoined = 32
+        kJoined = 32,
+        kStill = 64  // no body: in the still table
     };
 
     struct Proxy {
@@ -79,8 +80,7 @@ private:
         std::uint8_t dirty = 0;      // Dirty bits
         Vec3 scale;                  // world scale the shape was built for
         std::uint64_t joinStep = 0;  // first physics step that detects its overlaps
-        SpatialGrid::Range cells;    // where it sits in the grid (empty: among the large ones)
-        bool still = true;           // in the still part of its cells: no body
+        bool still = true;           // no body: in the still table (kStill mirrors it)
         // The shape in its own frame, as Bullet holds it.
         Vec3 coreHalf;          // box: core half extents
         float radius = 0;       // sphere and capsule radius; box margin
@@ -134,7 +134,19 @@ private:
     void SyncOne(int slot);
     void Refresh(int slot);
 
-    std::uint32_t NextSearch();
+    /// Notes that a slot's compact record changed: the table that holds it is built again
+    /// before its next use.
+    void Touch(int slot) {
+        if (m_hot[static_cast<std::size_t>(slot)].flags & kStill) {
+            ++m_stillGen;
+        } else {
+            ++m_movingGen;
+        }
+    }
+    /// Builds the tables whose colliders changed since they were built.
+    void EnsureTables();
+    void SearchPairs();
+    void TestPair(int sa, int sb);
     void ApplyBodyMoves();
     void Join();
     void Detect();
@@ -157,7 +169,11 @@ private:
     std::unique_ptr<btDbvtBroadphase> m_broadphase;
     std::unique_ptr<btCollisionWorld> m_bullet;
     NoPairs m_noPairs;
-    SpatialGrid m_grid;
+    MovingTable m_moving;
+    StillTable m_still;
+    std::uint64_t m_movingGen = 1, m_movingBuilt = 0, m_stillGen = 1, m_stillBuilt = 0;
+    std::vector<TableEntry> m_items;  // scratch of the table builds
+    std::vector<std::uint8_t> m_big;  // per slot: in one of the tables' big lists
 
     std::vector<Proxy> m_proxies;
     std::vector<Hot> m_hot;
@@ -195,8 +211,6 @@ private:
     std::vector<int> m_retest;                             // slots with kRetest set
     std::vector<int> m_bulletStale;                        // slots with kBulletStale set
     std::vector<std::pair<int, std::uint32_t>> m_joining;  // (slot, serial) not yet joined
-    std::vector<std::uint32_t> m_seen;  // per slot: the search that last saw it (cells repeat)
-    std::uint32_t m_search = 0;
     std::vector<Contact> m_contacts;
     std::vector<std::uint8_t>
         m_paired;                     // per slot: in a pair of m_contacts (its records may have died since)
@@ -220,6 +234,7 @@ private:
     LayerMask m_stillLayers = 0;
 
     std::uint64_t m_shapeTicks = 0;  // profiling: exact tests of this step
+    std::uint64_t m_testTicks = 0;   // profiling: exact tests of this detection
     std::uint64_t m_gjkTicks = 0;    // profiling: the GJK part of them
 };
 

@@ -1,135 +1,152 @@
 #include "platform/physics/SpatialGrid.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace engine {
-namespace {
+namespace grid_detail {
 
-int CellCoord(float v) {
-    // floor(v / kCellSize) clamped to the key's range; NaN counts as very negative. Written
-    // without floor() and isfinite(): this runs for every moved collider and every query.
-    constexpr int kCoordLimit = SpatialGrid::kCoordLimit;
-    constexpr float kLimit = static_cast<float>(kCoordLimit);
-    const float c = v * (1.0f / SpatialGrid::kCellSize);
-    if (!(c > -kLimit)) return -kCoordLimit;
-    if (c >= kLimit) return kCoordLimit;
-    const int i = static_cast<int>(c);  // towards zero
-    return c < static_cast<float>(i) ? i - 1 : i;
+Frame MakeFrame(float x0, float z0, float x1, float z1, float cell, long long maxCells) {
+    Frame f;
+    f.ox = x0;
+    f.oz = z0;
+    const double ex = static_cast<double>(x1) - x0, ez = static_cast<double>(z1) - z0;
+    if (!(ex >= 0 && ez >= 0) || !std::isfinite(ex) || !std::isfinite(ez)) return f;  // one cell
+    double c = std::max<double>(cell, 1e-3);
+    c = std::max(c, std::sqrt(ex * ez / static_cast<double>(maxCells)));
+    while ((std::floor(ex / c) + 1) * (std::floor(ez / c) + 1) > static_cast<double>(maxCells)) c *= 1.25;
+    f.inv = static_cast<float>(1.0 / c);
+    // The counts follow from the same arithmetic as the cell coordinates, so that the far
+    // corner's cell is the last one.
+    f.w = static_cast<int>((x1 - f.ox) * f.inv) + 1;
+    f.h = static_cast<int>((z1 - f.oz) * f.inv) + 1;
+    return f;
 }
 
-void EraseSlot(std::vector<int>& list, int slot) {
-    auto it = std::find(list.begin(), list.end(), slot);
-    if (it == list.end()) return;
-    *it = list.back();
-    list.pop_back();
+}  // namespace grid_detail
+
+void MovingTable::Clear() {
+    m_entries.clear();
+    m_big.clear();
+    m_start.assign(2, 0);
+    m_frame = {};
+    m_reach = 0;
 }
 
-bool Inside(const SpatialGrid::Range& r, int x, int z) {
-    return x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1;
-}
-
-}  // namespace
-
-SpatialGrid::Range SpatialGrid::RangeOf(Vec3 min, Vec3 max) const {
-    if (!(min.y <= max.y)) return Range{};
-    Range r{CellCoord(min.x), CellCoord(min.z), CellCoord(max.x), CellCoord(max.z)};
-    if (r.x1 < r.x0 || r.z1 < r.z0 || r.Count() > kMaxCells) return Range{};
-    return r;
-}
-
-void SpatialGrid::AddTo(Cell& c, int slot, bool still) {
-    c.slots.push_back(slot);
-    if (!still) return;
-    std::swap(c.slots[c.still], c.slots.back());
-    ++c.still;
-}
-
-void SpatialGrid::EraseFrom(Cell& c, int slot) {
-    auto it = std::find(c.slots.begin(), c.slots.end(), slot);
-    if (it == c.slots.end()) return;
-    auto i = static_cast<std::size_t>(it - c.slots.begin());
-    if (i < c.still) {  // close the gap in the still part, then move it to the moving part's end
-        --c.still;
-        std::swap(c.slots[i], c.slots[c.still]);
-        i = c.still;
+void MovingTable::Build(const std::vector<TableEntry>& items) {
+    Clear();
+    // Bin by the min corner; the widest entry decides how far a search looks to the low side.
+    float reach = 0, x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    bool any = false;
+    m_cellOf.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TableEntry& e = items[i];
+        const float wx = e.max.x - e.min.x, wz = e.max.z - e.min.z;
+        // Not finite or too wide: NaN and infinities fail these comparisons too.
+        if (!(wx <= kMaxMovingWidth && wz <= kMaxMovingWidth && e.min.x > -1e30f && e.min.z > -1e30f &&
+              e.min.x < 1e30f && e.min.z < 1e30f)) {
+            m_cellOf[i] = -1;
+            m_big.push_back(e);
+            continue;
+        }
+        m_cellOf[i] = 0;
+        reach = std::max(reach, std::max(wx, wz));
+        if (!any) {
+            x0 = x1 = e.min.x;
+            z0 = z1 = e.min.z;
+            any = true;
+        }
+        x0 = std::min(x0, e.min.x);
+        x1 = std::max(x1, e.min.x);
+        z0 = std::min(z0, e.min.z);
+        z1 = std::max(z1, e.min.z);
     }
-    std::swap(c.slots[i], c.slots.back());
-    c.slots.pop_back();
+    if (!any) return;
+    // A little over the widest width: the rounding of a width is below a millionth of it.
+    m_reach = reach + reach * 1e-6f;
+    const auto binned = static_cast<long long>(items.size() - m_big.size());
+    m_frame = grid_detail::MakeFrame(x0, z0, x1, z1, m_reach, 2 * binned + 16);
+    const std::size_t cells = static_cast<std::size_t>(m_frame.w) * static_cast<std::size_t>(m_frame.h);
+    m_start.assign(cells + 1, 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (m_cellOf[i] < 0) continue;
+        const int cell = m_frame.CellZ(items[i].min.z) * m_frame.w + m_frame.CellX(items[i].min.x);
+        m_cellOf[i] = cell;
+        ++m_start[static_cast<std::size_t>(cell) + 1];
+    }
+    for (std::size_t c = 0; c < cells; ++c) m_start[c + 1] += m_start[c];
+    m_entries.resize(static_cast<std::size_t>(binned));
+    m_fill.assign(m_start.begin(), m_start.end() - 1);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (m_cellOf[i] < 0) continue;
+        m_entries[static_cast<std::size_t>(m_fill[static_cast<std::size_t>(m_cellOf[i])]++)] = items[i];
+    }
 }
 
-int SpatialGrid::FindOrAdd(std::uint64_t key) {
-    if ((m_used + 1) * 2 > m_keys.size()) Grow();
-    const std::size_t mask = m_keys.size() - 1;
-    for (std::size_t i = HashSlot(key, m_bits);; i = (i + 1) & mask) {
-        if (m_keys[i] == key) return m_cellOf[i];
-        if (m_keys[i] == 0) {
-            m_keys[i] = key;
-            m_cellOf[i] = static_cast<int>(m_cells.size());
-            m_cells.emplace_back();
-            ++m_used;
-            return m_cellOf[i];
+void StillTable::Clear() {
+    m_frame = {};
+    for (Kind& k : m_kinds) {
+        k.start.assign(2, 0);
+        k.entries.clear();
+        k.distinct.clear();
+    }
+    m_big.clear();
+}
+
+void StillTable::Build(const std::vector<TableEntry>& items, std::uint8_t triggerFlag) {
+    Clear();
+    // Cells about the size of the typical still collider: few cells each, few entries a cell.
+    double widths = 0;
+    int counted = 0;
+    for (const TableEntry& e : items) {
+        const float wx = e.max.x - e.min.x, wz = e.max.z - e.min.z;
+        if (wx >= 0 && wz >= 0 && wx < 1e6f && wz < 1e6f) {
+            widths += 0.5 * (static_cast<double>(wx) + wz);
+            ++counted;
         }
     }
-}
-
-void SpatialGrid::Grow() {
-    std::vector<std::uint64_t> keys(std::max<std::size_t>(64, m_keys.size() * 2), 0);
-    std::vector<int> cells(keys.size(), -1);
-    int bits = 0;
-    while ((std::size_t{1} << bits) < keys.size()) ++bits;
-    const std::size_t mask = keys.size() - 1;
-    for (std::size_t j = 0; j < m_keys.size(); ++j) {
-        if (m_keys[j] == 0) continue;
-        std::size_t i = HashSlot(m_keys[j], bits);
-        while (keys[i] != 0) i = (i + 1) & mask;
-        keys[i] = m_keys[j];
-        cells[i] = m_cellOf[j];
-    }
-    m_keys.swap(keys);
-    m_cellOf.swap(cells);
-    m_bits = bits;
-}
-
-void SpatialGrid::Insert(int slot, const Range& r, bool still) {
-    if (r.Count() <= 0) {
-        m_large.push_back(slot);
-        return;
-    }
-    for (int x = r.x0; x <= r.x1; ++x)
-        for (int z = r.z0; z <= r.z1; ++z)
-            AddTo(m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))], slot, still);
-}
-
-void SpatialGrid::Remove(int slot, const Range& r) {
-    if (r.Count() <= 0) {
-        EraseSlot(m_large, slot);
-        return;
-    }
-    for (int x = r.x0; x <= r.x1; ++x)
-        for (int z = r.z0; z <= r.z1; ++z) {
-            int cell = Find(Key(x, z));
-            if (cell >= 0) EraseFrom(m_cells[static_cast<std::size_t>(cell)], slot);
+    const float cell = counted ? std::clamp(static_cast<float>(widths / counted), 1.0f, 16.0f) : 2.0f;
+    const float maxWidth = cell * kMaxStillSpan;
+    float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    bool any = false;
+    for (const TableEntry& e : items) {
+        const float wx = e.max.x - e.min.x, wz = e.max.z - e.min.z;
+        if (!(wx <= maxWidth && wz <= maxWidth && e.min.x > -1e30f && e.min.z > -1e30f && e.max.x < 1e30f &&
+              e.max.z < 1e30f)) {
+            m_big.push_back(e);
+            continue;
         }
-}
-
-void SpatialGrid::Move(int slot, const Range& from, const Range& to, bool still) {
-    if (from == to) return;
-    if (from.Count() <= 0 || to.Count() <= 0) {
-        Remove(slot, from);
-        Insert(slot, to, still);
-        return;
-    }
-    for (int x = from.x0; x <= from.x1; ++x)
-        for (int z = from.z0; z <= from.z1; ++z) {
-            if (Inside(to, x, z)) continue;
-            int cell = Find(Key(x, z));
-            if (cell >= 0) EraseFrom(m_cells[static_cast<std::size_t>(cell)], slot);
+        m_kinds[(e.flags & triggerFlag) ? 1 : 0].distinct.push_back(e);
+        if (!any) {
+            x0 = e.min.x;
+            z0 = e.min.z;
+            x1 = e.max.x;
+            z1 = e.max.z;
+            any = true;
         }
-    for (int x = to.x0; x <= to.x1; ++x)
-        for (int z = to.z0; z <= to.z1; ++z)
-            if (!Inside(from, x, z))
-                AddTo(m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))], slot, still);
+        x0 = std::min(x0, e.min.x);
+        z0 = std::min(z0, e.min.z);
+        x1 = std::max(x1, e.max.x);
+        z1 = std::max(z1, e.max.z);
+    }
+    if (!any) return;
+    const auto binned = static_cast<long long>(items.size() - m_big.size());
+    m_frame = grid_detail::MakeFrame(x0, z0, x1, z1, cell, 16 * binned + 4096);
+    const std::size_t cells = static_cast<std::size_t>(m_frame.w) * static_cast<std::size_t>(m_frame.h);
+    for (Kind& k : m_kinds) {
+        k.start.assign(cells + 1, 0);
+        auto each = [&](const TableEntry& e, auto&& f) {
+            const int ex0 = m_frame.CellX(e.min.x), ex1 = m_frame.CellX(e.max.x);
+            const int ez0 = m_frame.CellZ(e.min.z), ez1 = m_frame.CellZ(e.max.z);
+            for (int z = ez0; z <= ez1; ++z)
+                for (int x = ex0; x <= ex1; ++x) f(static_cast<std::size_t>(z * m_frame.w + x));
+        };
+        for (const TableEntry& e : k.distinct) each(e, [&](std::size_t c) { ++k.start[c + 1]; });
+        for (std::size_t c = 0; c < cells; ++c) k.start[c + 1] += k.start[c];
+        k.entries.resize(static_cast<std::size_t>(k.start[cells]));
+        m_fill.assign(k.start.begin(), k.start.end() - 1);
+        for (const TableEntry& e : k.distinct)
+            each(e, [&](std::size_t c) { k.entries[static_cast<std::size_t>(m_fill[c]++)] = e; });
+    }
 }
 
 }  // namespace engine
