@@ -4,6 +4,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -97,6 +98,7 @@ void PhysicsWorld::Register(Collider& c) {
         m_hot.emplace_back();
         m_geometry.emplace_back();
         m_big.push_back(0);
+        m_queryShapes.emplace_back();
         m_paired.push_back(0);
         m_ids.push_back(0);
         m_targets.emplace_back();
@@ -335,14 +337,35 @@ void PhysicsWorld::UpdatePose(int slot) {
     const auto s = static_cast<std::size_t>(slot);
     Proxy& p = m_proxies[s];
     shape_tests::Geometry& g = m_geometry[s];
-    Axes(p.transform->Rotation(), g.axis);
+    // The axes follow from the rotation alone: kept while it is bitwise the same.
+    const Quat rotation = p.transform->Rotation();
+    if (!p.axesValid || std::memcmp(&rotation, &p.axesRotation, sizeof(Quat)) != 0) {
+        Axes(rotation, g.axis);
+        p.axesRotation = rotation;
+        p.axesValid = true;
+    }
     g.center = p.transform->TransformPoint(p.collider->Center());
     g.radius = p.radius;
     g.half = p.coreHalf;
-    if (g.kind == shape_tests::Kind::Capsule) {
-        Vec3 d = g.axis[p.capsuleAxis] * p.halfSegment;
-        g.a = g.center - d;
-        g.b = g.center + d;
+    QueryShape& q = m_queryShapes[s];
+    q.id = m_ids[s];
+    q.collider = p.collider;
+    q.radius = g.radius;
+    switch (g.kind) {
+        case shape_tests::Kind::Capsule: {
+            Vec3 d = g.axis[p.capsuleAxis] * p.halfSegment;
+            g.a = g.center - d;
+            g.b = g.center + d;
+            q.kind = QueryShape::Capsule;
+            q.a = g.a;
+            q.b = g.b;
+            break;
+        }
+        case shape_tests::Kind::Sphere:
+            q.kind = QueryShape::Sphere;
+            q.a = g.center;
+            break;
+        case shape_tests::Kind::Box: q.kind = QueryShape::Other; break;
     }
     g.Bounds(m_hot[s].min, m_hot[s].max);
 }
@@ -598,16 +621,18 @@ void PhysicsWorld::EnsureTables() {
     if (m_movingBuilt == m_movingGen && m_stillBuilt == m_stillGen) return;
     auto gather = [&](bool still) {
         m_items.clear();
+        m_itemShapes.clear();
         for (std::size_t s = 0; s < m_hot.size(); ++s) {
             const Hot& h = m_hot[s];
             if (!(h.flags & kLive) || ((h.flags & kStill) != 0) != still) continue;
             m_items.push_back({h.min, h.max, h.bodyId, static_cast<int>(s), h.flags, h.layer});
+            if (!still) m_itemShapes.push_back(m_queryShapes[s]);
         }
     };
     if (m_movingBuilt != m_movingGen) {
         for (const TableEntry& e : m_moving.Big()) m_big[static_cast<std::size_t>(e.slot)] = 0;
         gather(false);
-        m_moving.Build(m_items);
+        m_moving.Build(m_items, m_itemShapes);
         m_movingBuilt = m_movingGen;
     }
     if (m_stillBuilt != m_stillGen) {
@@ -921,14 +946,30 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     m_queryScratch.clear();
     const Vec3 r{radius, radius, radius};
     const Vec3 qmin = center - r, qmax = center + r;
-    auto consider = [&](const TableEntry& e) {
-        if (layers != kAllLayers && !(layers & LayerBit(e.layer))) return;
-        if ((e.flags & kTrigger) && triggers == QueryTriggers::Ignore) return;
-        if (!BoundsOverlap(e.min, e.max, qmin, qmax)) return;
-        if (shape_tests::OverlapSphere(center, radius, m_geometry[static_cast<std::size_t>(e.slot)]))
-            m_queryScratch.emplace_back(m_ids[static_cast<std::size_t>(e.slot)], e.slot);
+    auto passes = [&](const TableEntry& e) {
+        if (layers != kAllLayers && !(layers & LayerBit(e.layer))) return false;
+        if ((e.flags & kTrigger) && triggers == QueryTriggers::Ignore) return false;
+        return BoundsOverlap(e.min, e.max, qmin, qmax);
     };
-    m_moving.ForRange(qmin, qmax, [&](const TableEntry& e, int) { consider(e); });
+    auto consider = [&](const TableEntry& e) {
+        const auto s = static_cast<std::size_t>(e.slot);
+        if (passes(e) && shape_tests::OverlapSphere(center, radius, m_geometry[s]))
+            m_queryScratch.emplace_back(m_ids[s], m_targets[s].collider);
+    };
+    // The moving table keeps spheres and capsules beside its entries: no other reads for them.
+    m_moving.ForRange(qmin, qmax, [&](const TableEntry& e, int i) {
+        if (!passes(e)) return;
+        const QueryShape& q = m_moving.ShapeAt(i);
+        bool hit;
+        if (q.kind == QueryShape::Sphere) {
+            hit = shape_tests::SphereOverlapsSphere(center, radius, q.a, q.radius);
+        } else if (q.kind == QueryShape::Capsule) {
+            hit = shape_tests::SphereOverlapsCapsule(center, radius, q.a, q.b, q.radius);
+        } else {
+            hit = shape_tests::OverlapSphere(center, radius, m_geometry[static_cast<std::size_t>(e.slot)]);
+        }
+        if (hit) m_queryScratch.emplace_back(q.id, q.collider);
+    });
     for (const TableEntry& e : m_moving.Big()) consider(e);
     // A query masked to layers that no still collider is on leaves the still table out.
     if (layers == kAllLayers || (layers & m_stillLayers)) {
@@ -936,7 +977,7 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
         for (const TableEntry& e : m_still.Big()) consider(e);
     }
     // The order of creation: stable, so that choices made from the list are deterministic.
-    if (m_queryScratch.size() <= 32) {  // a few dozen hits: insertion sort
+    if (m_queryScratch.size() <= 64) {  // a few dozen hits: insertion sort
         for (std::size_t i = 1; i < m_queryScratch.size(); ++i) {
             const auto hit = m_queryScratch[i];
             std::size_t j = i;
@@ -946,8 +987,7 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     } else {
         std::sort(m_queryScratch.begin(), m_queryScratch.end());
     }
-    for (const auto& hit : m_queryScratch)
-        out.push_back(m_targets[static_cast<std::size_t>(hit.second)].collider);
+    for (const auto& hit : m_queryScratch) out.push_back(hit.second);
 }
 
 }  // namespace engine

@@ -86,6 +86,8 @@ private:
         float radius = 0;       // sphere and capsule radius; box margin
         float halfSegment = 0;  // capsule: half the distance between the cap centres
         int capsuleAxis = 1;
+        Quat axesRotation;  // the rotation the geometry's axes were made from
+        bool axesValid = false;
         std::unique_ptr<btCollisionObject> object;
         std::unique_ptr<btConvexShape> shape;
     };
@@ -172,8 +174,10 @@ private:
     MovingTable m_moving;
     StillTable m_still;
     std::uint64_t m_movingGen = 1, m_movingBuilt = 0, m_stillGen = 1, m_stillBuilt = 0;
-    std::vector<TableEntry> m_items;  // scratch of the table builds
-    std::vector<std::uint8_t> m_big;  // per slot: in one of the tables' big lists
+    std::vector<TableEntry> m_items;        // scratch of the table builds
+    std::vector<QueryShape> m_itemShapes;   // beside m_items
+    std::vector<QueryShape> m_queryShapes;  // per slot, kept by UpdatePose
+    std::vector<std::uint8_t> m_big;        // per slot: in one of the tables' big lists
 
     std::vector<Proxy> m_proxies;
     std::vector<Hot> m_hot;
@@ -227,7 +231,7 @@ private:
     std::vector<int> m_enters, m_stays;                    // indices into m_contacts
     std::vector<Contact> m_exits;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> m_exitColliders;  // beside m_exits
-    std::vector<std::pair<InstanceId, int>> m_queryScratch;                // (id, slot) of a query's hits
+    std::vector<std::pair<InstanceId, Collider*>> m_queryScratch;          // a query's hits
     std::uint32_t m_layerChanges = 0;  // SceneObject::LayerChanges() cached
     // Layer bits of every still collider (a superset while layers are unchanged): a query
     // masked to none of them walks only the moving part of the grid's cells.

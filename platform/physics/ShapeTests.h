@@ -12,6 +12,7 @@
 // reject tests settle nearly every case and the rest go to Bullet's GJK on the shapes.
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -42,6 +43,22 @@ using ShapeRef = std::unique_ptr<btConvexShape>;
 bool Overlap(const Geometry& a, const ShapeRef& sa, const Geometry& b, const ShapeRef& sb);
 /// True when the shape overlaps the sphere (touching counts).
 bool OverlapSphere(Vec3 center, float radius, const Geometry& g);
+
+inline float PointSegmentDistance2(Vec3 p, Vec3 a, Vec3 b) {
+    Vec3 ab = b - a;
+    float len2 = ab.SqrLength();
+    float t = len2 > 0 ? std::clamp(Vec3::Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return (a + ab * t - p).SqrLength();
+}
+/// The sphere and capsule cases of OverlapSphere, for callers that keep the shape apart.
+inline bool SphereOverlapsSphere(Vec3 center, float radius, Vec3 other, float otherRadius) {
+    float r = radius + otherRadius;
+    return (center - other).SqrLength() <= r * r;
+}
+inline bool SphereOverlapsCapsule(Vec3 center, float radius, Vec3 a, Vec3 b, float capsuleRadius) {
+    float r = radius + capsuleRadius;
+    return PointSegmentDistance2(center, a, b) <= r * r;
+}
 /// Counts the pairs left to Bullet's GJK, and their time in `ticks` units when `ticks` is set
 /// (profiling; main thread).
 struct GjkCounter {

@@ -26,13 +26,14 @@ Frame MakeFrame(float x0, float z0, float x1, float z1, float cell, long long ma
 
 void MovingTable::Clear() {
     m_entries.clear();
+    m_shapes.clear();
     m_big.clear();
     m_start.assign(2, 0);
     m_frame = {};
     m_reach = 0;
 }
 
-void MovingTable::Build(const std::vector<TableEntry>& items) {
+void MovingTable::Build(const std::vector<TableEntry>& items, const std::vector<QueryShape>& shapes) {
     Clear();
     // Bin by the min corner; the widest entry decides how far a search looks to the low side.
     float reach = 0, x0 = 0, z0 = 0, x1 = 0, z1 = 0;
@@ -75,10 +76,13 @@ void MovingTable::Build(const std::vector<TableEntry>& items) {
     }
     for (std::size_t c = 0; c < cells; ++c) m_start[c + 1] += m_start[c];
     m_entries.resize(static_cast<std::size_t>(binned));
+    m_shapes.resize(static_cast<std::size_t>(binned));
     m_fill.assign(m_start.begin(), m_start.end() - 1);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (m_cellOf[i] < 0) continue;
-        m_entries[static_cast<std::size_t>(m_fill[static_cast<std::size_t>(m_cellOf[i])]++)] = items[i];
+        const auto at = static_cast<std::size_t>(m_fill[static_cast<std::size_t>(m_cellOf[i])]++);
+        m_entries[at] = items[i];
+        m_shapes[at] = shapes[i];
     }
 }
 

@@ -28,12 +28,25 @@
 
 namespace engine {
 
+class Collider;
+
 struct TableEntry {
     Vec3 min, max;
     InstanceId bodyId = 0;
     int slot = -1;
     std::uint8_t flags = 0;
     std::uint8_t layer = 0;
+};
+
+/// What a sphere query needs of a moving collider beside its entry: a sphere (a) or a capsule
+/// (a to b) grown by `radius`, or `kind` Other for a shape the query reads in full.
+struct QueryShape {
+    enum Kind : std::uint8_t { Sphere, Capsule, Other };
+    Vec3 a, b;
+    float radius = 0;
+    InstanceId id = 0;
+    Kind kind = Other;
+    Collider* collider = nullptr;
 };
 
 namespace grid_detail {
@@ -63,10 +76,13 @@ class MovingTable {
 public:
     static constexpr float kMaxMovingWidth = 4.0f;
 
-    void Build(const std::vector<TableEntry>& items);
+    /// `shapes` run beside `items`.
+    void Build(const std::vector<TableEntry>& items, const std::vector<QueryShape>& shapes);
     void Clear();
 
     const std::vector<TableEntry>& Entries() const { return m_entries; }
+    /// The query shape of Entries()[i].
+    const QueryShape& ShapeAt(int i) const { return m_shapes[static_cast<std::size_t>(i)]; }
     const std::vector<TableEntry>& Big() const { return m_big; }
     /// An upper bound of every entry's width in x and in z.
     float Reach() const { return m_reach; }
@@ -91,6 +107,7 @@ private:
     float m_reach = 0;
     std::vector<int> m_start;  // per cell: its first entry; one more at the end
     std::vector<TableEntry> m_entries;
+    std::vector<QueryShape> m_shapes;
     std::vector<TableEntry> m_big;
     std::vector<int> m_cellOf, m_fill;  // scratch of the build
 };
