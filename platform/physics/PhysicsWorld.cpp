@@ -943,7 +943,14 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     if (!(radius >= 0)) return;
     RefreshLayers();
     EnsureTables();
-    m_queryScratch.clear();
+    m_queryHits.clear();
+    m_queryKeys.clear();
+    // Each hit's key: its instance id (order kept for negative ones too) above its index.
+    auto hit = [&](InstanceId id, Collider* c) {
+        const std::uint32_t order = static_cast<std::uint32_t>(id) ^ 0x80000000u;
+        m_queryKeys.push_back((static_cast<std::uint64_t>(order) << 32) | m_queryHits.size());
+        m_queryHits.push_back(c);
+    };
     const Vec3 r{radius, radius, radius};
     const Vec3 qmin = center - r, qmax = center + r;
     auto passes = [&](const TableEntry& e) {
@@ -954,21 +961,22 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     auto consider = [&](const TableEntry& e) {
         const auto s = static_cast<std::size_t>(e.slot);
         if (passes(e) && shape_tests::OverlapSphere(center, radius, m_geometry[s]))
-            m_queryScratch.emplace_back(m_ids[s], m_targets[s].collider);
+            hit(m_ids[s], m_targets[s].collider);
     };
     // The moving table keeps spheres and capsules beside its entries: no other reads for them.
     m_moving.ForRange(qmin, qmax, [&](const TableEntry& e, int i) {
         if (!passes(e)) return;
         const QueryShape& q = m_moving.ShapeAt(i);
-        bool hit;
+        bool touching;
         if (q.kind == QueryShape::Sphere) {
-            hit = shape_tests::SphereOverlapsSphere(center, radius, q.a, q.radius);
+            touching = shape_tests::SphereOverlapsSphere(center, radius, q.a, q.radius);
         } else if (q.kind == QueryShape::Capsule) {
-            hit = shape_tests::SphereOverlapsCapsule(center, radius, q.a, q.b, q.radius);
+            touching = shape_tests::SphereOverlapsCapsule(center, radius, q.a, q.b, q.radius);
         } else {
-            hit = shape_tests::OverlapSphere(center, radius, m_geometry[static_cast<std::size_t>(e.slot)]);
+            touching =
+                shape_tests::OverlapSphere(center, radius, m_geometry[static_cast<std::size_t>(e.slot)]);
         }
-        if (hit) m_queryScratch.emplace_back(q.id, q.collider);
+        if (touching) hit(q.id, q.collider);
     });
     for (const TableEntry& e : m_moving.Big()) consider(e);
     // A query masked to layers that no still collider is on leaves the still table out.
@@ -977,17 +985,18 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
         for (const TableEntry& e : m_still.Big()) consider(e);
     }
     // The order of creation: stable, so that choices made from the list are deterministic.
-    if (m_queryScratch.size() <= 64) {  // a few dozen hits: insertion sort
-        for (std::size_t i = 1; i < m_queryScratch.size(); ++i) {
-            const auto hit = m_queryScratch[i];
+    if (m_queryKeys.size() <= 64) {  // a few dozen hits: insertion sort
+        for (std::size_t i = 1; i < m_queryKeys.size(); ++i) {
+            const std::uint64_t key = m_queryKeys[i];
             std::size_t j = i;
-            for (; j > 0 && hit < m_queryScratch[j - 1]; --j) m_queryScratch[j] = m_queryScratch[j - 1];
-            m_queryScratch[j] = hit;
+            for (; j > 0 && key < m_queryKeys[j - 1]; --j) m_queryKeys[j] = m_queryKeys[j - 1];
+            m_queryKeys[j] = key;
         }
     } else {
-        std::sort(m_queryScratch.begin(), m_queryScratch.end());
+        std::sort(m_queryKeys.begin(), m_queryKeys.end());
     }
-    for (const auto& hit : m_queryScratch) out.push_back(hit.second);
+    out.resize(m_queryKeys.size());
+    for (std::size_t i = 0; i < m_queryKeys.size(); ++i) out[i] = m_queryHits[m_queryKeys[i] & 0xFFFFFFFFu];
 }
 
 }  // namespace engine

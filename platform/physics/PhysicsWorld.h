@@ -231,8 +231,9 @@ private:
     std::vector<int> m_enters, m_stays;                    // indices into m_contacts
     std::vector<Contact> m_exits;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> m_exitColliders;  // beside m_exits
-    std::vector<std::pair<InstanceId, Collider*>> m_queryScratch;          // a query's hits
-    std::uint32_t m_layerChanges = 0;  // SceneObject::LayerChanges() cached
+    std::vector<Collider*> m_queryHits;      // scratch of a query: hits in the order found
+    std::vector<std::uint64_t> m_queryKeys;  // beside them: (id, index), sorted
+    std::uint32_t m_layerChanges = 0;        // SceneObject::LayerChanges() cached
     // Layer bits of every still collider (a superset while layers are unchanged): a query
     // masked to none of them walks only the moving part of the grid's cells.
     LayerMask m_stillLayers = 0;
