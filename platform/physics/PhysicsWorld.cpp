@@ -102,6 +102,7 @@ void PhysicsWorld::Register(Collider& c) {
         m_paired.push_back(0);
         m_ids.push_back(0);
         m_targets.emplace_back();
+        m_hookCache.emplace_back();
     }
     ++m_liveProxies;
     const auto s = static_cast<std::size_t>(slot);
@@ -115,6 +116,7 @@ void PhysicsWorld::Register(Collider& c) {
     p.version = p.transform->Version();
     m_ids[s] = c.GetInstanceId();
     m_targets[s] = {&c, &c.Owner(), nullptr, p.serial};
+    m_hookCache[s] = {};
     h.flags = kLive | (c.IsTrigger() ? kTrigger : 0);
     h.layer = LayerOf(c.Owner());
     // Joining in the next step lets whatever a physics or trigger hook creates run its start
@@ -196,6 +198,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     m_hot[s] = Hot{};
     m_ids[s] = 0;
     m_targets[s] = Target{};
+    m_hookCache[s] = {};
     m_freeSlots.push_back(slot);
     --m_liveProxies;
     c.m_slot = -1;
@@ -237,7 +240,7 @@ void PhysicsWorld::UnregisterBody(KinematicBody& b) {
         p.dirty |= kBodyDirty;
         m_targets[s].bodyOwner = nullptr;
         m_targets[s].bodyVersion = 0;
-        m_targets[s].hooksAt = 0;
+        m_hookCache[s].at = 0;
     }
 }
 
@@ -276,7 +279,7 @@ void PhysicsWorld::ResolveBody(int slot) {
     m_targets[static_cast<std::size_t>(slot)].bodyOwner =
         bodyOwner != &p.collider->Owner() ? bodyOwner : nullptr;
     m_targets[static_cast<std::size_t>(slot)].bodyVersion = 0;  // another object: look again
-    m_targets[static_cast<std::size_t>(slot)].hooksAt = 0;
+    m_hookCache[static_cast<std::size_t>(slot)].at = 0;
 }
 
 // --- shapes and placement --------------------------------------------------------------------
@@ -816,8 +819,9 @@ std::uint32_t PhysicsWorld::LookUpHooks(int slot) {
     Target& t = m_targets[static_cast<std::size_t>(slot)];
     if (!t.owner) return 0;
     const std::uint32_t changes = SceneObject::ComponentChanges();
-    if (t.hooksAt == changes) return t.ownerHooks | t.bodyHooks;
-    t.hooksAt = changes;
+    HookCache& cache = m_hookCache[static_cast<std::size_t>(slot)];
+    if (cache.at == changes) return cache.hooks;
+    cache.at = changes;
     if (t.ownerVersion != t.owner->ComponentsVersion()) {
         t.ownerVersion = t.owner->ComponentsVersion();
         t.ownerHooks = TriggerHooksOf(*t.owner);
@@ -832,6 +836,7 @@ std::uint32_t PhysicsWorld::LookUpHooks(int slot) {
     } else {
         t.bodyHooks = 0;
     }
+    cache.hooks = hooks;
     return hooks;
 }
 

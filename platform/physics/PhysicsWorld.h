@@ -192,15 +192,20 @@ private:
         // Which trigger hooks the two objects' components have, cached by component version.
         std::uint32_t ownerVersion = 0, bodyVersion = 0;
         std::uint32_t ownerHooks = 0, bodyHooks = 0;
-        std::uint32_t hooksAt = 0;  // SceneObject::ComponentChanges() when the two were checked
     };
     /// Trigger-hook bits (kHookTriggerEnter/Stay/Exit) of the objects a collider slot reports to.
     std::uint32_t ListenedHooks(int slot) {
         // No component came or went anywhere since the last look: neither object needs reading.
-        const Target& t = m_targets[static_cast<std::size_t>(slot)];
-        if (t.owner && t.hooksAt == SceneObject::ComponentChanges()) return t.ownerHooks | t.bodyHooks;
+        const HookCache& c = m_hookCache[static_cast<std::size_t>(slot)];
+        if (c.at == SceneObject::ComponentChanges()) return c.hooks;
         return LookUpHooks(slot);
     }
+    // Per slot, apart from the targets so that the stay hand-out reads 8 bytes a side: the
+    // hooks of both objects and SceneObject::ComponentChanges() when they were checked (0: not).
+    struct HookCache {
+        std::uint32_t at = 0, hooks = 0;
+    };
+    std::vector<HookCache> m_hookCache;
     std::uint32_t LookUpHooks(int slot);
     std::vector<Target> m_targets;
     std::vector<int> m_freeSlots;
