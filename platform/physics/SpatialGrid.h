@@ -144,9 +144,11 @@ public:
                     const int end = kind.start[cell + 1];
                     for (int i = kind.start[cell]; i < end; ++i) {
                         const TableEntry& e = kind.entries[static_cast<std::size_t>(i)];
-                        // Met in the first cell both ranges share.
-                        if (std::max(x0, m_frame.CellX(e.min.x)) != x ||
-                            std::max(z0, m_frame.CellZ(e.min.z)) != z)
+                        // Met in the first cell both ranges share: the range's own first row
+                        // and column take every entry there, later ones only the entries that
+                        // start in them.
+                        if ((x != x0 && m_frame.CellX(e.min.x) != x) ||
+                            (z != z0 && m_frame.CellZ(e.min.z) != z))
                             continue;
                         visit(e);
                     }
