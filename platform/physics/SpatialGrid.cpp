@@ -1,5 +1,6 @@
 #include "platform/physics/SpatialGrid.h"
 
+#include <bit>
 #include <cmath>
 
 namespace engine {
@@ -27,6 +28,8 @@ Frame MakeFrame(float x0, float z0, float x1, float z1, float cell, long long ma
 void MovingTable::Clear() {
     m_entries.clear();
     m_shapes.clear();
+    m_byRank.clear();
+    m_idByRank.clear();
     m_big.clear();
     m_start.assign(2, 0);
     m_frame = {};
@@ -83,6 +86,67 @@ void MovingTable::Build(const std::vector<TableEntry>& items, const std::vector<
         const auto at = static_cast<std::size_t>(m_fill[static_cast<std::size_t>(m_cellOf[i])]++);
         m_entries[at] = items[i];
         m_shapes[at] = shapes[i];
+        m_cellOf[i] = static_cast<int>(at);  // from here on: where item i went
+    }
+    // Items in increasing id order (slots taken in creation order, none reused): the ranks are
+    // their places in that order. Otherwise a sort.
+    bool increasing = true;
+    InstanceId last = 0;
+    bool first = true;
+    for (std::size_t i = 0; i < items.size() && increasing; ++i) {
+        if (m_cellOf[i] < 0) continue;
+        increasing = first || shapes[i].id > last;
+        last = shapes[i].id;
+        first = false;
+    }
+    if (!increasing) {
+        RankById();
+        return;
+    }
+    m_byRank.resize(m_entries.size());
+    m_idByRank.resize(m_entries.size());
+    int rank = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (m_cellOf[i] < 0) continue;
+        QueryShape& q = m_shapes[static_cast<std::size_t>(m_cellOf[i])];
+        q.rank = rank;
+        m_byRank[static_cast<std::size_t>(rank)] = q.collider;
+        m_idByRank[static_cast<std::size_t>(rank)] = q.id;
+        ++rank;
+    }
+}
+
+void MovingTable::RankById() {
+    // Each entry's place in id order, by a radix sort of (id - smallest, index) words over the
+    // id bits only, 11 at a time: queries then put their hits in id order without sorting.
+    const std::size_t n = m_entries.size();
+    auto order = [](InstanceId id) { return static_cast<std::uint32_t>(id) ^ 0x80000000u; };
+    std::uint32_t lo = ~0u, hi = 0;
+    for (const QueryShape& q : m_shapes) {
+        lo = std::min(lo, order(q.id));
+        hi = std::max(hi, order(q.id));
+    }
+    m_rankKeys.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        m_rankKeys[i] = (static_cast<std::uint64_t>(order(m_shapes[i].id) - lo) << 32) | i;
+    constexpr int kDigit = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+    const int end = 32 + (n ? std::bit_width(hi - lo) : 0);
+    m_rankScratch.resize(n);
+    for (int shift = 32; shift < end; shift += kDigit) {
+        std::size_t count[kBuckets + 1] = {};
+        for (std::uint64_t w : m_rankKeys) ++count[((w >> shift) & (kBuckets - 1)) + 1];
+        for (std::size_t b = 0; b < kBuckets; ++b) count[b + 1] += count[b];
+        for (std::uint64_t w : m_rankKeys) m_rankScratch[count[(w >> shift) & (kBuckets - 1)]++] = w;
+        m_rankKeys.swap(m_rankScratch);
+    }
+    m_byRank.resize(n);
+    m_idByRank.resize(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        QueryShape& q = m_shapes[static_cast<std::size_t>(m_rankKeys[r] & 0xFFFFFFFFu)];
+        q.rank = static_cast<int>(r);
+        m_byRank[r] = q.collider;
+        m_idByRank[r] = q.id;
     }
 }
 

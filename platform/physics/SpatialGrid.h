@@ -46,6 +46,7 @@ struct QueryShape {
     float radius = 0;
     InstanceId id = 0;
     Kind kind = Other;
+    int rank = 0;  // set by the table: the entry's place among its entries in order of `id`
     Collider* collider = nullptr;
 };
 
@@ -83,6 +84,9 @@ public:
     const std::vector<TableEntry>& Entries() const { return m_entries; }
     /// The query shape of Entries()[i].
     const QueryShape& ShapeAt(int i) const { return m_shapes[static_cast<std::size_t>(i)]; }
+    /// The entry of a rank (QueryShape::rank): its collider and id.
+    Collider* ColliderByRank(int rank) const { return m_byRank[static_cast<std::size_t>(rank)]; }
+    InstanceId IdByRank(int rank) const { return m_idByRank[static_cast<std::size_t>(rank)]; }
     const std::vector<TableEntry>& Big() const { return m_big; }
     /// An upper bound of every entry's width in x and in z.
     float Reach() const { return m_reach; }
@@ -103,13 +107,18 @@ public:
     }
 
 private:
+    void RankById();
+
     grid_detail::Frame m_frame;
     float m_reach = 0;
     std::vector<int> m_start;  // per cell: its first entry; one more at the end
     std::vector<TableEntry> m_entries;
     std::vector<QueryShape> m_shapes;
+    std::vector<Collider*> m_byRank;
+    std::vector<InstanceId> m_idByRank;
     std::vector<TableEntry> m_big;
-    std::vector<int> m_cellOf, m_fill;  // scratch of the build
+    std::vector<int> m_cellOf, m_fill;
+    std::vector<std::uint64_t> m_rankKeys, m_rankScratch;  // scratch of the build
 };
 
 class StillTable {
