@@ -672,6 +672,9 @@ void PhysicsWorld::SearchPairs() {
     //   still with still     from a changed side (both changed: the lower slot), likewise;
     //   with a big one       from the big side, over every collider (two big: the lower slot).
     EnsureTables();
+    // Counted locally: a store through `this` in the loops would make the compiler reload the
+    // tables' pointers after each one.
+    int candidates = 0;
     bool stillChanged = false;
     for (int slot : m_retest)
         if (Changed(slot) && (m_hot[static_cast<std::size_t>(slot)].flags & kStill)) stillChanged = true;
@@ -690,7 +693,7 @@ void PhysicsWorld::SearchPairs() {
             m_moving.ForRange(a.min, a.max, [&](const TableEntry& b, int j) {
                 if (((b.flags & kTrigger) && j <= self) || !(b.flags & kJoined) || sameBody(a, b)) return;
                 if (!aChanged && !Changed(b.slot)) return;
-                ++stats.candidatePairs;
+                ++candidates;
                 if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a.slot, b.slot);
             });
         }
@@ -698,7 +701,7 @@ void PhysicsWorld::SearchPairs() {
         m_still.ForRange(a.min, a.max, true, trigger, [&](const TableEntry& b) {
             if (!(b.flags & kJoined) || sameBody(a, b)) return;
             if (!aChanged && !Changed(b.slot)) return;
-            ++stats.candidatePairs;
+            ++candidates;
             if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a.slot, b.slot);
         });
     }
@@ -713,7 +716,7 @@ void PhysicsWorld::SearchPairs() {
         m_still.ForRange(a.min, a.max, true, (a.flags & kTrigger) != 0, [&](const TableEntry& b) {
             if (b.slot == sa || !(b.flags & kJoined) || sameBody(a, b)) return;
             if (Changed(b.slot) && b.slot < sa) return;
-            ++stats.candidatePairs;
+            ++candidates;
             if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a.slot, b.slot);
         });
     }
@@ -728,12 +731,13 @@ void PhysicsWorld::SearchPairs() {
             if (m_big[s] && sb < a.slot) continue;
             if (!aChanged && !Changed(sb)) continue;
             if (!((a.flags | b.flags) & kTrigger) || (a.bodyId != 0 && a.bodyId == b.bodyId)) continue;
-            ++stats.candidatePairs;
+            ++candidates;
             if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a.slot, sb);
         }
     };
     for (const TableEntry& a : m_moving.Big()) bigSearch(a);
     for (const TableEntry& a : m_still.Big()) bigSearch(a);
+    stats.candidatePairs += candidates;
 }
 
 void PhysicsWorld::BuildContacts() {

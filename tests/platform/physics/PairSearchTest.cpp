@@ -67,7 +67,8 @@ protected:
             items.push_back({&root, nullptr});
         }
         for (int i = random.Range(0, 3); i > 0; --i)  // children
-            AddSphere(root.GetTransform().Position() + Vec3{random.Range(-1.0f, 1.0f), 0, random.Range(-1.0f, 1.0f)},
+            AddSphere(root.GetTransform().Position() +
+                          Vec3{random.Range(-1.0f, 1.0f), 0, random.Range(-1.0f, 1.0f)},
                       &root);
     }
 
@@ -111,7 +112,8 @@ protected:
         std::vector<std::string> out;
         std::vector<SphereCollider*> all = Registered();
         auto find = [&](InstanceId id) {
-            return *std::find_if(all.begin(), all.end(), [&](SphereCollider* c) { return c->GetInstanceId() == id; });
+            return *std::find_if(all.begin(), all.end(),
+                                 [&](SphereCollider* c) { return c->GetInstanceId() == id; });
         };
         for (const Pair& p : now) {
             const char* hook = before.count(p) ? "stay" : "enter";
@@ -131,7 +133,8 @@ protected:
             const Vec3 center = RandomPoint();
             const float radius = random.Range(0.0f, 1.0f) < 0.1f ? 200.0f : random.Range(0.2f, 8.0f);
             const LayerMask layers = random.Range(0, 2) ? kAllLayers : LayerBit(random.Range(0, 3));
-            const QueryTriggers triggers = random.Range(0, 2) ? QueryTriggers::Include : QueryTriggers::Ignore;
+            const QueryTriggers triggers =
+                random.Range(0, 2) ? QueryTriggers::Include : QueryTriggers::Ignore;
             std::vector<Collider*> expected;
             for (SphereCollider* c : Registered()) {
                 if (!(layers & LayerBit(c->Owner().Layer()))) continue;
@@ -141,14 +144,17 @@ protected:
             }
             std::sort(expected.begin(), expected.end(),
                       [](Collider* x, Collider* y) { return x->GetInstanceId() < y->GetInstanceId(); });
-            ASSERT_EQ(Physics().OverlapSphere(center, radius, layers, triggers), expected) << when << " query " << q;
+            ASSERT_EQ(Physics().OverlapSphere(center, radius, layers, triggers), expected)
+                << when << " query " << q;
         }
     }
 
     // Between steps: what a game does to colliders and bodies. Colliders that leave (and may
     // come back) end their pairs.
     void Change(std::set<InstanceId>& left) {
-        auto someItem = [&]() -> Item& { return items[static_cast<std::size_t>(random.Range(0, static_cast<int>(items.size())))]; };
+        auto someItem = [&]() -> Item& {
+            return items[static_cast<std::size_t>(random.Range(0, static_cast<int>(items.size())))];
+        };
         for (int n = random.Range(0, 4); n > 0 && !items.empty(); --n) {
             Item& it = someItem();
             SceneObject* o = it.object.Get();
@@ -172,7 +178,8 @@ protected:
                     }
                     break;
                 case 4:
-                    if (!o->GetComponent<KinematicBody>()) bodies.push_back(&o->AddComponent<KinematicBody>());
+                    if (!o->GetComponent<KinematicBody>())
+                        bodies.push_back(&o->AddComponent<KinematicBody>());
                     break;
                 case 5:
                     if (auto* b = o->GetComponent<KinematicBody>()) b->SetEnabled(!b->IsEnabled());
@@ -206,13 +213,15 @@ TEST_P(PairSearch, HooksAndQueriesMatchBruteForceOverManySteps) {
             if (!body || !body->IsActiveAndEnabled()) continue;
             const float far = random.Range(0.0f, 1.0f);
             body->MoveTo(far < 0.02f ? RandomPoint()
-                                     : body->Position() + Vec3{random.Range(-0.3f, 0.3f), 0, random.Range(-0.3f, 0.3f)});
+                                     : body->Position() +
+                                           Vec3{random.Range(-0.3f, 0.3f), 0, random.Range(-0.3f, 0.3f)});
         }
         std::erase_if(before, [&](const Pair& p) { return left.count(p.first) || left.count(p.second); });
         Probe::Take();  // exits of the colliders that left
         // The pairs as the step sees them: the moves are carried out first.
         for (Ref<KinematicBody>& b : bodies)
-            if (KinematicBody* body = b.Get(); body && body->PendingPosition()) body->GetTransform().SetPosition(*body->PendingPosition());
+            if (KinematicBody* body = b.Get(); body && body->PendingPosition())
+                body->GetTransform().SetPosition(*body->PendingPosition());
         const std::set<Pair> now = Touching();
         const std::vector<std::string> expected = Expected(now, before);
         Step();
