@@ -98,6 +98,7 @@ void PhysicsWorld::Register(Collider& c) {
         m_hot.emplace_back();
         m_geometry.emplace_back();
         m_big.push_back(0);
+        m_serials.push_back(0);
         m_queryShapes.emplace_back();
         m_paired.push_back(0);
         m_ids.push_back(0);
@@ -116,6 +117,7 @@ void PhysicsWorld::Register(Collider& c) {
     p.version = p.transform->Version();
     m_ids[s] = c.GetInstanceId();
     m_targets[s] = {&c, &c.Owner(), nullptr, p.serial};
+    m_serials[s] = p.serial;
     m_hookCache[s] = {};
     h.flags = kLive | (c.IsTrigger() ? kTrigger : 0);
     h.layer = LayerOf(c.Owner());
@@ -198,6 +200,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     m_hot[s] = Hot{};
     m_ids[s] = 0;
     m_targets[s] = Target{};
+    m_serials[s] = 0;
     m_hookCache[s] = {};
     m_freeSlots.push_back(slot);
     --m_liveProxies;
@@ -558,10 +561,6 @@ void PhysicsWorld::SortByKey(std::vector<Contact>& list) {
     list.swap(m_sorted);
 }
 
-bool PhysicsWorld::Changed(int slot) const {
-    return (m_hot[static_cast<std::size_t>(slot)].flags & (kRetest | kJoined)) == (kRetest | kJoined);
-}
-
 int PhysicsWorld::IndexSlot(const Contact& k) const { return Changed(k.a) ? k.a : k.b; }
 
 void PhysicsWorld::IndexPrevious() {
@@ -605,6 +604,10 @@ void PhysicsWorld::Touching(const Contact& k) {
 
 void PhysicsWorld::Detect() {
     Join();
+    m_changedNow.assign(m_hot.size(), 0);
+    for (int slot : m_retest)
+        if ((m_hot[static_cast<std::size_t>(slot)].flags & (kRetest | kJoined)) == (kRetest | kJoined))
+            m_changedNow[static_cast<std::size_t>(slot)] = 1;
     m_previous.swap(m_contacts);
     IndexPrevious();
 
@@ -657,7 +660,7 @@ void PhysicsWorld::TestPair(int sa, int sb) {
     if (profiling) m_testTicks += Ticks() - t0;
     if (!touching) return;
     const InstanceId ida = m_ids[a], idb = m_ids[b];
-    const std::uint32_t serialA = m_targets[a].serial, serialB = m_targets[b].serial;
+    const std::uint32_t serialA = m_serials[a], serialB = m_serials[b];
     if (ida < idb) {
         Touching({PairKey(ida, idb), sa, sb, serialA, serialB, 0, false});
     } else {

@@ -152,7 +152,9 @@ private:
     void ApplyBodyMoves();
     void Join();
     void Detect();
-    bool Changed(int slot) const;
+    /// Changed since the last detection and joined; valid during Detect (m_changedNow is filled
+    /// at its start): a byte per slot, which stays in the first-level cache.
+    bool Changed(int slot) const { return m_changedNow[static_cast<std::size_t>(slot)] != 0; }
     /// The slot a pair of the step before is listed by while it waits for its exact test.
     int IndexSlot(const Contact& k) const;
     void IndexPrevious();
@@ -174,10 +176,12 @@ private:
     MovingTable m_moving;
     StillTable m_still;
     std::uint64_t m_movingGen = 1, m_movingBuilt = 0, m_stillGen = 1, m_stillBuilt = 0;
-    std::vector<TableEntry> m_items;        // scratch of the table builds
-    std::vector<QueryShape> m_itemShapes;   // beside m_items
-    std::vector<QueryShape> m_queryShapes;  // per slot, kept by UpdatePose
-    std::vector<std::uint8_t> m_big;        // per slot: in one of the tables' big lists
+    std::vector<TableEntry> m_items;         // scratch of the table builds
+    std::vector<QueryShape> m_itemShapes;    // beside m_items
+    std::vector<QueryShape> m_queryShapes;   // per slot, kept by UpdatePose
+    std::vector<std::uint8_t> m_changedNow;  // per slot, during Detect: see Changed()
+    std::vector<std::uint32_t> m_serials;    // per slot: the registration serial (0: free), compact
+    std::vector<std::uint8_t> m_big;         // per slot: in one of the tables' big lists
 
     std::vector<Proxy> m_proxies;
     std::vector<Hot> m_hot;

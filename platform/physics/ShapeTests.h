@@ -22,13 +22,15 @@ namespace engine::shape_tests {
 
 enum class Kind : std::uint8_t { Box, Sphere, Capsule };
 
-struct Geometry {
+// One cache line holds what the sphere and capsule tests read (kind, radius, centre, segment);
+// boxes read the second one too.
+struct alignas(64) Geometry {
     Kind kind = Kind::Sphere;
-    Vec3 center;                                                  // world centre of the shape
-    Vec3 axis[3] = {Vec3::Right(), Vec3::Up(), Vec3::Forward()};  // world directions of local x, y, z
-    Vec3 half;                                                    // box: half extents of the core box
-    Vec3 a, b;                                                    // capsule: ends of the core segment
     float radius = 0;                                             // sphere and capsule radius; box margin
+    Vec3 center;                                                  // world centre of the shape
+    Vec3 a, b;                                                    // capsule: ends of the core segment
+    Vec3 half;                                                    // box: half extents of the core box
+    Vec3 axis[3] = {Vec3::Right(), Vec3::Up(), Vec3::Forward()};  // world directions of local x, y, z
 
     /// World bounds of the shape with its margin.
     void Bounds(Vec3& min, Vec3& max) const;
