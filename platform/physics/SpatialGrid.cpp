@@ -5,6 +5,28 @@
 
 namespace engine {
 namespace grid_detail {
+namespace {
+
+// The rectangle over the ground plane that a build's entries span.
+struct Extent {
+    float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    bool any = false;
+    void Add(float lowX, float lowZ, float highX, float highZ) {
+        if (!any) {
+            x0 = lowX;
+            z0 = lowZ;
+            x1 = highX;
+            z1 = highZ;
+            any = true;
+        }
+        x0 = std::min(x0, lowX);
+        z0 = std::min(z0, lowZ);
+        x1 = std::max(x1, highX);
+        z1 = std::max(z1, highZ);
+    }
+};
+
+}  // namespace
 
 Frame MakeFrame(float x0, float z0, float x1, float z1, float cell, long long maxCells) {
     Frame f;
@@ -39,8 +61,8 @@ void MovingTable::Clear() {
 void MovingTable::Build(const std::vector<TableEntry>& items, const std::vector<QueryShape>& shapes) {
     Clear();
     // Bin by the min corner; the widest entry decides how far a search looks to the low side.
-    float reach = 0, x0 = 0, z0 = 0, x1 = 0, z1 = 0;
-    bool any = false;
+    float reach = 0;
+    grid_detail::Extent extent;
     m_cellOf.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const TableEntry& e = items[i];
@@ -54,21 +76,13 @@ void MovingTable::Build(const std::vector<TableEntry>& items, const std::vector<
         }
         m_cellOf[i] = 0;
         reach = std::max(reach, std::max(wx, wz));
-        if (!any) {
-            x0 = x1 = e.min.x;
-            z0 = z1 = e.min.z;
-            any = true;
-        }
-        x0 = std::min(x0, e.min.x);
-        x1 = std::max(x1, e.min.x);
-        z0 = std::min(z0, e.min.z);
-        z1 = std::max(z1, e.min.z);
+        extent.Add(e.min.x, e.min.z, e.min.x, e.min.z);
     }
-    if (!any) return;
+    if (!extent.any) return;
     // A little over the widest width: the rounding of a width is below a millionth of it.
     m_reach = reach + reach * 1e-6f;
     const auto binned = static_cast<long long>(items.size() - m_big.size());
-    m_frame = grid_detail::MakeFrame(x0, z0, x1, z1, m_reach, 2 * binned + 16);
+    m_frame = grid_detail::MakeFrame(extent.x0, extent.z0, extent.x1, extent.z1, m_reach, 2 * binned + 16);
     const std::size_t cells = static_cast<std::size_t>(m_frame.w) * static_cast<std::size_t>(m_frame.h);
     m_start.assign(cells + 1, 0);
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -174,8 +188,7 @@ void StillTable::Build(const std::vector<TableEntry>& items, std::uint8_t trigge
     }
     const float cell = counted ? std::clamp(static_cast<float>(widths / counted), 1.0f, 16.0f) : 2.0f;
     const float maxWidth = cell * kMaxStillSpan;
-    float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
-    bool any = false;
+    grid_detail::Extent extent;
     for (const TableEntry& e : items) {
         const float wx = e.max.x - e.min.x, wz = e.max.z - e.min.z;
         if (!(wx <= maxWidth && wz <= maxWidth && e.min.x > -1e30f && e.min.z > -1e30f && e.max.x < 1e30f &&
@@ -184,21 +197,11 @@ void StillTable::Build(const std::vector<TableEntry>& items, std::uint8_t trigge
             continue;
         }
         m_kinds[(e.flags & triggerFlag) ? 1 : 0].distinct.push_back(e);
-        if (!any) {
-            x0 = e.min.x;
-            z0 = e.min.z;
-            x1 = e.max.x;
-            z1 = e.max.z;
-            any = true;
-        }
-        x0 = std::min(x0, e.min.x);
-        z0 = std::min(z0, e.min.z);
-        x1 = std::max(x1, e.max.x);
-        z1 = std::max(z1, e.max.z);
+        extent.Add(e.min.x, e.min.z, e.max.x, e.max.z);
     }
-    if (!any) return;
+    if (!extent.any) return;
     const auto binned = static_cast<long long>(items.size() - m_big.size());
-    m_frame = grid_detail::MakeFrame(x0, z0, x1, z1, cell, 16 * binned + 4096);
+    m_frame = grid_detail::MakeFrame(extent.x0, extent.z0, extent.x1, extent.z1, cell, 16 * binned + 4096);
     const std::size_t cells = static_cast<std::size_t>(m_frame.w) * static_cast<std::size_t>(m_frame.h);
     for (Kind& k : m_kinds) {
         k.start.assign(cells + 1, 0);
