@@ -330,13 +330,16 @@ void PhysicsWorld::BuildShape(int slot) {
             }
             p.radius = r;
             p.halfSegment = segment * 0.5f;
-            p.capsuleAxis = axis;
+            p.capsuleAxis = static_cast<std::uint8_t>(axis);
             g.kind = shape_tests::Kind::Capsule;
             break;
         }
     }
     if (p.object) p.object->setCollisionShape(shape.get());
     p.shape = std::move(shape);
+    // Fixed with the shape: the pose updates leave them (and their cache line) alone.
+    g.radius = p.radius;
+    g.half = p.coreHalf;
 }
 
 void PhysicsWorld::UpdatePose(int slot) {
@@ -351,8 +354,6 @@ void PhysicsWorld::UpdatePose(int slot) {
         p.axesValid = true;
     }
     g.center = p.transform->TransformPoint(p.collider->Center());
-    g.radius = p.radius;
-    g.half = p.coreHalf;
     QueryShape& q = m_queryShapes[s];
     q.id = m_ids[s];
     q.collider = p.collider;
@@ -693,19 +694,21 @@ void PhysicsWorld::SearchPairs() {
         const bool trigger = (a.flags & kTrigger) != 0;
         if (trigger) {
             const int self = static_cast<int>(i);
+            // The bounds first: most neighbours fail there, on data the walk just read.
             m_moving.ForRange(a.min, a.max, [&](const TableEntry& b, int j) {
+                ++candidates;
+                if (!BoundsOverlap(a.min, a.max, b.min, b.max)) return;
                 if (((b.flags & kTrigger) && j <= self) || !(b.flags & kJoined) || sameBody(a, b)) return;
                 if (!aChanged && !Changed(b.slot)) return;
-                ++candidates;
-                if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a.slot, b.slot);
+                TestPair(a.slot, b.slot);
             });
         }
         if (!aChanged && !stillChanged) continue;
         m_still.ForRange(a.min, a.max, true, trigger, [&](const TableEntry& b) {
-            if (!(b.flags & kJoined) || sameBody(a, b)) return;
-            if (!aChanged && !Changed(b.slot)) return;
             ++candidates;
-            if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a.slot, b.slot);
+            if (!BoundsOverlap(a.min, a.max, b.min, b.max) || !(b.flags & kJoined) || sameBody(a, b)) return;
+            if (!aChanged && !Changed(b.slot)) return;
+            TestPair(a.slot, b.slot);
         });
     }
 

@@ -70,24 +70,26 @@ private:
         kStill = 64  // no body: in the still table
     };
 
-    struct Proxy {
+    // The first cache line holds what the sync and the pose update read of every collider.
+    struct alignas(64) Proxy {
         Collider* collider = nullptr;  // null: free slot
         Transform* transform = nullptr;
+        std::uint32_t version = 0;  // transform version last synced
+        std::uint8_t dirty = 0;     // Dirty bits
+        bool still = true;          // no body: in the still table (kStill mirrors it)
+        bool axesValid = false;
+        std::uint8_t capsuleAxis = 1;
+        std::uint64_t chain = 0;  // hash of the parent chain when the body was resolved
+        Quat axesRotation;        // the rotation the geometry's axes were made from
+        Vec3 scale;               // world scale the shape was built for
+        float halfSegment = 0;    // capsule: half the distance between the cap centres
+        // The rest.
         KinematicBody* body = nullptr;
         std::uint32_t serial = 0;    // registration serial: events of an earlier registration are stale
-        std::uint32_t version = 0;   // transform version last synced
-        std::uint64_t chain = 0;     // hash of the parent chain when the body was resolved
-        std::uint8_t dirty = 0;      // Dirty bits
-        Vec3 scale;                  // world scale the shape was built for
         std::uint64_t joinStep = 0;  // first physics step that detects its overlaps
-        bool still = true;           // no body: in the still table (kStill mirrors it)
         // The shape in its own frame, as Bullet holds it.
-        Vec3 coreHalf;          // box: core half extents
-        float radius = 0;       // sphere and capsule radius; box margin
-        float halfSegment = 0;  // capsule: half the distance between the cap centres
-        int capsuleAxis = 1;
-        Quat axesRotation;  // the rotation the geometry's axes were made from
-        bool axesValid = false;
+        Vec3 coreHalf;     // box: core half extents
+        float radius = 0;  // sphere and capsule radius; box margin
         std::unique_ptr<btCollisionObject> object;
         std::unique_ptr<btConvexShape> shape;
     };
