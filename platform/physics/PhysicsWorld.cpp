@@ -584,19 +584,21 @@ void PhysicsWorld::IndexPrevious() {
     for (std::size_t s = 1; s < m_byIndexSlot.size(); ++s) m_byIndexSlot[s] += m_byIndexSlot[s - 1];
     m_previousBySlot.resize(m_byIndexSlot.back());
     m_fill.assign(m_byIndexSlot.begin(), m_byIndexSlot.end() - 1);
+    // Each listed with its key, so that a look-up reads only the list.
     for (std::size_t i = 0; i < n; ++i)
         if (m_previousState[i] == kUnconfirmed)
-            m_previousBySlot[m_fill[static_cast<std::size_t>(IndexSlot(m_previous[i]))]++] =
-                static_cast<int>(i);
+            m_previousBySlot[static_cast<std::size_t>(
+                m_fill[static_cast<std::size_t>(IndexSlot(m_previous[i]))]++)] = {m_previous[i].key,
+                                                                                  static_cast<int>(i)};
 }
 
 void PhysicsWorld::Touching(const Contact& k) {
     // A pair touching in the step before stays; any other is new.
     const auto s = static_cast<std::size_t>(IndexSlot(k));
     for (int at = m_byIndexSlot[s]; at < m_byIndexSlot[s + 1]; ++at) {
-        const auto i = static_cast<std::size_t>(m_previousBySlot[static_cast<std::size_t>(at)]);
-        if (m_previous[i].key == k.key) {
-            m_previousState[i] = kKept;
+        const Listed& l = m_previousBySlot[static_cast<std::size_t>(at)];
+        if (l.key == k.key) {
+            m_previousState[static_cast<std::size_t>(l.index)] = kKept;
             return;
         }
     }

@@ -236,7 +236,12 @@ private:
     // m_previousBySlot).
     enum PreviousState : std::uint8_t { kGone, kKept, kUnconfirmed };
     std::vector<std::uint8_t> m_previousState;
-    std::vector<int> m_byIndexSlot, m_fill, m_previousBySlot;
+    struct Listed {
+        std::uint64_t key;
+        int index;  // into m_previous
+    };
+    std::vector<int> m_byIndexSlot, m_fill;
+    std::vector<Listed> m_previousBySlot;
     std::vector<Contact> m_sorted;                         // scratch of the sort
     std::vector<std::uint64_t> m_packed, m_packedScratch;  // scratch of the sort: keys and indices
     std::vector<int> m_enters, m_stays;                    // indices into m_contacts
