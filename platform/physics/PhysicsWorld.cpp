@@ -370,7 +370,7 @@ void PhysicsWorld::UpdatePose(int slot) {
         }
         case shape_tests::Kind::Sphere:
             q.kind = QueryShape::Sphere;
-            q.a = q.b = g.center;
+            q.a = g.center;
             break;
         case shape_tests::Kind::Box: q.kind = QueryShape::Other; break;
     }
@@ -986,11 +986,10 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     m_moving.ForRange(qmin, qmax, [&](const TableEntry& e, int i) {
         if (!passes(e)) return;
         const QueryShape& q = m_moving.ShapeAt(i);
-        // A sphere is kept as a segment of no length (b = a): the segment test then computes
-        // exactly the sphere test's floats (the same squared distance, negated differences), and
-        // the entries' mix of spheres and capsules costs no unpredictable branch.
         bool touching;
-        if (q.kind != QueryShape::Other) {
+        if (q.kind == QueryShape::Sphere) {
+            touching = shape_tests::SphereOverlapsSphere(center, radius, q.a, q.radius);
+        } else if (q.kind == QueryShape::Capsule) {
             touching = shape_tests::SphereOverlapsCapsule(center, radius, q.a, q.b, q.radius);
         } else {
             touching =

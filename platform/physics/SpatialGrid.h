@@ -38,8 +38,8 @@ struct TableEntry {
     std::uint8_t layer = 0;
 };
 
-/// What a sphere query needs of a moving collider beside its entry: a sphere (a = b) or a
-/// capsule (a to b) grown by `radius`, or `kind` Other for a shape the query reads in full.
+/// What a sphere query needs of a moving collider beside its entry: a sphere (a) or a capsule
+/// (a to b) grown by `radius`, or `kind` Other for a shape the query reads in full.
 struct QueryShape {
     enum Kind : std::uint8_t { Sphere, Capsule, Other };
     Vec3 a, b;
