@@ -61,8 +61,12 @@ void MovingTable::Clear() {
 void MovingTable::Build(const std::vector<TableEntry>& items, const std::vector<QueryShape>& shapes) {
     Clear();
     // Bin by the min corner; the widest entry decides how far a search looks to the low side.
+    // Items in increasing id order (slots taken in creation order, none reused) are ranked as
+    // they are placed; otherwise a sort ranks them afterwards.
     float reach = 0;
     grid_detail::Extent extent;
+    bool increasing = true;
+    InstanceId last = 0;
     m_cellOf.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const TableEntry& e = items[i];
@@ -74,6 +78,8 @@ void MovingTable::Build(const std::vector<TableEntry>& items, const std::vector<
             m_big.push_back(e);
             continue;
         }
+        increasing = increasing && (!extent.any || shapes[i].id > last);
+        last = shapes[i].id;
         m_cellOf[i] = 0;
         reach = std::max(reach, std::max(wx, wz));
         extent.Add(e.min.x, e.min.z, e.min.x, e.min.z);
@@ -94,40 +100,24 @@ void MovingTable::Build(const std::vector<TableEntry>& items, const std::vector<
     for (std::size_t c = 0; c < cells; ++c) m_start[c + 1] += m_start[c];
     m_entries.resize(static_cast<std::size_t>(binned));
     m_shapes.resize(static_cast<std::size_t>(binned));
+    m_byRank.resize(m_entries.size());
+    m_idByRank.resize(m_entries.size());
     m_fill.assign(m_start.begin(), m_start.end() - 1);
+    int rank = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (m_cellOf[i] < 0) continue;
         const auto at = static_cast<std::size_t>(m_fill[static_cast<std::size_t>(m_cellOf[i])]++);
         m_entries[at] = items[i];
-        m_shapes[at] = shapes[i];
-        m_cellOf[i] = static_cast<int>(at);  // from here on: where item i went
+        QueryShape& q = m_shapes[at];
+        q = shapes[i];
+        if (increasing) {
+            q.rank = rank;
+            m_byRank[static_cast<std::size_t>(rank)] = q.collider;
+            m_idByRank[static_cast<std::size_t>(rank)] = q.id;
+            ++rank;
+        }
     }
-    // Items in increasing id order (slots taken in creation order, none reused): the ranks are
-    // their places in that order. Otherwise a sort.
-    bool increasing = true;
-    InstanceId last = 0;
-    bool first = true;
-    for (std::size_t i = 0; i < items.size() && increasing; ++i) {
-        if (m_cellOf[i] < 0) continue;
-        increasing = first || shapes[i].id > last;
-        last = shapes[i].id;
-        first = false;
-    }
-    if (!increasing) {
-        RankById();
-        return;
-    }
-    m_byRank.resize(m_entries.size());
-    m_idByRank.resize(m_entries.size());
-    int rank = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (m_cellOf[i] < 0) continue;
-        QueryShape& q = m_shapes[static_cast<std::size_t>(m_cellOf[i])];
-        q.rank = rank;
-        m_byRank[static_cast<std::size_t>(rank)] = q.collider;
-        m_idByRank[static_cast<std::size_t>(rank)] = q.id;
-        ++rank;
-    }
+    if (!increasing) RankById();
 }
 
 void MovingTable::RankById() {
