@@ -4,6 +4,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -96,10 +97,13 @@ void PhysicsWorld::Register(Collider& c) {
         m_proxies.emplace_back();
         m_hot.emplace_back();
         m_geometry.emplace_back();
-        m_seen.push_back(0);
+        m_big.push_back(0);
+        m_serials.push_back(0);
+        m_queryShapes.emplace_back();
         m_paired.push_back(0);
         m_ids.push_back(0);
         m_targets.emplace_back();
+        m_hookCache.emplace_back();
     }
     ++m_liveProxies;
     const auto s = static_cast<std::size_t>(slot);
@@ -113,6 +117,8 @@ void PhysicsWorld::Register(Collider& c) {
     p.version = p.transform->Version();
     m_ids[s] = c.GetInstanceId();
     m_targets[s] = {&c, &c.Owner(), nullptr, p.serial};
+    m_serials[s] = p.serial;
+    m_hookCache[s] = {};
     h.flags = kLive | (c.IsTrigger() ? kTrigger : 0);
     h.layer = LayerOf(c.Owner());
     // Joining in the next step lets whatever a physics or trigger hook creates run its start
@@ -127,10 +133,12 @@ void PhysicsWorld::Register(Collider& c) {
     p.object->setUserIndex(slot);
     p.object->setCollisionShape(p.shape.get());
     UpdatePose(slot);
-    p.cells = m_grid.RangeOf(h.min, h.max);
     p.still = !p.body;
-    if (p.still) m_stillLayers |= LayerBit(h.layer);
-    m_grid.Insert(slot, p.cells, p.still);
+    if (p.still) {
+        h.flags |= kStill;
+        m_stillLayers |= LayerBit(h.layer);
+    }
+    Touch(slot);
     AddToBullet(slot);
     p.dirty = 0;
 }
@@ -186,12 +194,14 @@ void PhysicsWorld::Unregister(Collider& c) {
 
     const auto s = static_cast<std::size_t>(slot);
     Proxy& p = m_proxies[s];
-    m_grid.Remove(slot, p.cells);
+    Touch(slot);
     m_bullet->removeCollisionObject(p.object.get());
     p = Proxy{};
     m_hot[s] = Hot{};
     m_ids[s] = 0;
     m_targets[s] = Target{};
+    m_serials[s] = 0;
+    m_hookCache[s] = {};
     m_freeSlots.push_back(slot);
     --m_liveProxies;
     c.m_slot = -1;
@@ -233,7 +243,7 @@ void PhysicsWorld::UnregisterBody(KinematicBody& b) {
         p.dirty |= kBodyDirty;
         m_targets[s].bodyOwner = nullptr;
         m_targets[s].bodyVersion = 0;
-        m_targets[s].hooksAt = 0;
+        m_hookCache[s].at = 0;
     }
 }
 
@@ -272,7 +282,7 @@ void PhysicsWorld::ResolveBody(int slot) {
     m_targets[static_cast<std::size_t>(slot)].bodyOwner =
         bodyOwner != &p.collider->Owner() ? bodyOwner : nullptr;
     m_targets[static_cast<std::size_t>(slot)].bodyVersion = 0;  // another object: look again
-    m_targets[static_cast<std::size_t>(slot)].hooksAt = 0;
+    m_hookCache[static_cast<std::size_t>(slot)].at = 0;
 }
 
 // --- shapes and placement --------------------------------------------------------------------
@@ -320,27 +330,49 @@ void PhysicsWorld::BuildShape(int slot) {
             }
             p.radius = r;
             p.halfSegment = segment * 0.5f;
-            p.capsuleAxis = axis;
+            p.capsuleAxis = static_cast<std::uint8_t>(axis);
             g.kind = shape_tests::Kind::Capsule;
             break;
         }
     }
     if (p.object) p.object->setCollisionShape(shape.get());
     p.shape = std::move(shape);
+    // Fixed with the shape: the pose updates leave them (and their cache line) alone.
+    g.radius = p.radius;
+    g.half = p.coreHalf;
 }
 
 void PhysicsWorld::UpdatePose(int slot) {
     const auto s = static_cast<std::size_t>(slot);
     Proxy& p = m_proxies[s];
     shape_tests::Geometry& g = m_geometry[s];
-    Axes(p.transform->Rotation(), g.axis);
+    // The axes follow from the rotation alone: kept while it is bitwise the same.
+    const Quat rotation = p.transform->Rotation();
+    if (!p.axesValid || std::memcmp(&rotation, &p.axesRotation, sizeof(Quat)) != 0) {
+        Axes(rotation, g.axis);
+        p.axesRotation = rotation;
+        p.axesValid = true;
+    }
     g.center = p.transform->TransformPoint(p.collider->Center());
-    g.radius = p.radius;
-    g.half = p.coreHalf;
-    if (g.kind == shape_tests::Kind::Capsule) {
-        Vec3 d = g.axis[p.capsuleAxis] * p.halfSegment;
-        g.a = g.center - d;
-        g.b = g.center + d;
+    QueryShape& q = m_queryShapes[s];
+    q.id = m_ids[s];
+    q.collider = p.collider;
+    q.radius = g.radius;
+    switch (g.kind) {
+        case shape_tests::Kind::Capsule: {
+            Vec3 d = g.axis[p.capsuleAxis] * p.halfSegment;
+            g.a = g.center - d;
+            g.b = g.center + d;
+            q.kind = QueryShape::Capsule;
+            q.a = g.a;
+            q.b = g.b;
+            break;
+        }
+        case shape_tests::Kind::Sphere:
+            q.kind = QueryShape::Sphere;
+            q.a = g.center;
+            break;
+        case shape_tests::Kind::Box: q.kind = QueryShape::Other; break;
     }
     g.Bounds(m_hot[s].min, m_hot[s].max);
 }
@@ -388,21 +420,18 @@ void PhysicsWorld::Refresh(int slot) {
     if ((p.dirty & kShapeDirty) || !(scale == p.scale)) BuildShape(slot);
     UpdatePose(slot);
     const bool still = !p.body;
-    if (still != p.still) {  // joined or left a body: over to the other part of its cells
-        m_grid.Remove(slot, p.cells);
-        p.cells = m_grid.RangeOf(h.min, h.max);
+    if (still != p.still) {  // joined or left a body: over to the other table
+        Touch(slot);
         p.still = still;
-        if (still) m_stillLayers |= LayerBit(h.layer);
-        m_grid.Insert(slot, p.cells, still);
-        ++stats.broadphaseUpdates;
-    } else if (!SpatialGrid::Holds(p.cells, h.min, h.max)) {
-        SpatialGrid::Range cells = m_grid.RangeOf(h.min, h.max);
-        if (!(cells == p.cells)) {
-            m_grid.Move(slot, p.cells, cells, still);
-            p.cells = cells;
-            ++stats.broadphaseUpdates;
+        if (still) {
+            h.flags |= kStill;
+            m_stillLayers |= LayerBit(h.layer);
+        } else {
+            h.flags &= static_cast<std::uint8_t>(~kStill);
         }
+        ++stats.broadphaseUpdates;
     }
+    Touch(slot);
     if (!(h.flags & kBulletStale)) {
         h.flags |= kBulletStale;
         m_bulletStale.push_back(slot);
@@ -471,20 +500,13 @@ void PhysicsWorld::Step() {
     m_stepping = false;
 }
 
-std::uint32_t PhysicsWorld::NextSearch() {
-    if (++m_search == 0) {  // wrapped: forget every old mark
-        std::fill(m_seen.begin(), m_seen.end(), 0u);
-        m_search = 1;
-    }
-    return m_search;
-}
-
 void PhysicsWorld::Join() {
     std::size_t kept = 0;
     for (const auto& [slot, serial] : m_joining) {
         if (!Live(slot, serial)) continue;
         if (m_proxies[static_cast<std::size_t>(slot)].joinStep <= m_step) {
             m_hot[static_cast<std::size_t>(slot)].flags |= kJoined;
+            Touch(slot);
             MarkRetest(slot);
         } else {
             m_joining[kept++] = {slot, serial};
@@ -540,10 +562,6 @@ void PhysicsWorld::SortByKey(std::vector<Contact>& list) {
     list.swap(m_sorted);
 }
 
-bool PhysicsWorld::Changed(int slot) const {
-    return (m_hot[static_cast<std::size_t>(slot)].flags & (kRetest | kJoined)) == (kRetest | kJoined);
-}
-
 int PhysicsWorld::IndexSlot(const Contact& k) const { return Changed(k.a) ? k.a : k.b; }
 
 void PhysicsWorld::IndexPrevious() {
@@ -566,19 +584,21 @@ void PhysicsWorld::IndexPrevious() {
     for (std::size_t s = 1; s < m_byIndexSlot.size(); ++s) m_byIndexSlot[s] += m_byIndexSlot[s - 1];
     m_previousBySlot.resize(m_byIndexSlot.back());
     m_fill.assign(m_byIndexSlot.begin(), m_byIndexSlot.end() - 1);
+    // Each listed with its key, so that a look-up reads only the list.
     for (std::size_t i = 0; i < n; ++i)
         if (m_previousState[i] == kUnconfirmed)
-            m_previousBySlot[m_fill[static_cast<std::size_t>(IndexSlot(m_previous[i]))]++] =
-                static_cast<int>(i);
+            m_previousBySlot[static_cast<std::size_t>(
+                m_fill[static_cast<std::size_t>(IndexSlot(m_previous[i]))]++)] = {m_previous[i].key,
+                                                                                  static_cast<int>(i)};
 }
 
 void PhysicsWorld::Touching(const Contact& k) {
     // A pair touching in the step before stays; any other is new.
     const auto s = static_cast<std::size_t>(IndexSlot(k));
     for (int at = m_byIndexSlot[s]; at < m_byIndexSlot[s + 1]; ++at) {
-        const auto i = static_cast<std::size_t>(m_previousBySlot[static_cast<std::size_t>(at)]);
-        if (m_previous[i].key == k.key) {
-            m_previousState[i] = kKept;
+        const Listed& l = m_previousBySlot[static_cast<std::size_t>(at)];
+        if (l.key == k.key) {
+            m_previousState[static_cast<std::size_t>(l.index)] = kKept;
             return;
         }
     }
@@ -587,66 +607,145 @@ void PhysicsWorld::Touching(const Contact& k) {
 
 void PhysicsWorld::Detect() {
     Join();
+    m_changedNow.assign(m_hot.size(), 0);
+    for (int slot : m_retest)
+        if ((m_hot[static_cast<std::size_t>(slot)].flags & (kRetest | kJoined)) == (kRetest | kJoined))
+            m_changedNow[static_cast<std::size_t>(slot)] = 1;
     m_previous.swap(m_contacts);
     IndexPrevious();
 
-    // Pairs with a changed side get an exact test, found from the changed side's grid cells.
-    // A pair of two changed colliders is taken up by the one in the lower slot. m_tested
-    // collects the touching pairs that are new.
     m_tested.clear();
-    std::uint64_t testTicks = 0;
-    auto consider = [&](int sa, const Hot& a, int sb) {
-        const Hot& b = m_hot[static_cast<std::size_t>(sb)];
-        if (!(b.flags & kJoined) || (Changed(sb) && sb < sa)) return;
-        if (!((a.flags | b.flags) & kTrigger)) return;
-        if (a.bodyId != 0 && a.bodyId == b.bodyId) return;
-        ++stats.candidatePairs;
-        if (!BoundsOverlap(a.min, a.max, b.min, b.max)) return;
-        ++stats.exactTests;
-        std::uint64_t t0 = profiling ? Ticks() : 0;
-        const bool touching = shape_tests::Overlap(
-            m_geometry[static_cast<std::size_t>(sa)], m_proxies[static_cast<std::size_t>(sa)].shape,
-            m_geometry[static_cast<std::size_t>(sb)], m_proxies[static_cast<std::size_t>(sb)].shape);
-        if (profiling) testTicks += Ticks() - t0;
-        if (!touching) return;
-        const InstanceId ida = m_ids[static_cast<std::size_t>(sa)], idb = m_ids[static_cast<std::size_t>(sb)];
-        const std::uint32_t serialA = m_targets[static_cast<std::size_t>(sa)].serial;
-        const std::uint32_t serialB = m_targets[static_cast<std::size_t>(sb)].serial;
-        if (ida < idb) {
-            Touching({PairKey(ida, idb), sa, sb, serialA, serialB, 0, false});
-        } else {
-            Touching({PairKey(idb, ida), sb, sa, serialB, serialA, 0, false});
-        }
-    };
-    const int slots = static_cast<int>(m_proxies.size());
-    for (int sa : m_retest) {
-        Hot& a = m_hot[static_cast<std::size_t>(sa)];
-        // A slot freed and taken again can be listed twice.
-        if (!Changed(sa) || (a.flags & kSearched)) continue;
-        a.flags |= kSearched;
-        const std::uint32_t search = NextSearch();
-        m_seen[static_cast<std::size_t>(sa)] = search;
-        auto visit = [&](int sb) {
-            if (m_seen[static_cast<std::size_t>(sb)] == search) return;  // met in another cell
-            m_seen[static_cast<std::size_t>(sb)] = search;
-            consider(sa, a, sb);
-        };
-        const SpatialGrid::Range& cells = m_proxies[static_cast<std::size_t>(sa)].cells;
-        if (cells.Count() <= 0) {  // a large collider looks at everything
-            for (int sb = 0; sb < slots; ++sb)
-                if (m_hot[static_cast<std::size_t>(sb)].flags & kLive) visit(sb);
-            continue;
-        }
-        m_grid.ForEach(cells, [&](int sb) { visit(sb); });
-        for (int sb : m_grid.Large()) visit(sb);
-    }
-    m_shapeTicks += testTicks;
+    m_testTicks = 0;
+    if (!m_retest.empty()) SearchPairs();
+    m_shapeTicks += m_testTicks;
     SortByKey(m_tested);
     BuildContacts();
 
     for (int slot : m_retest)
         m_hot[static_cast<std::size_t>(slot)].flags &= static_cast<std::uint8_t>(~(kRetest | kSearched));
     m_retest.clear();
+}
+
+void PhysicsWorld::EnsureTables() {
+    if (m_movingBuilt == m_movingGen && m_stillBuilt == m_stillGen) return;
+    auto gather = [&](bool still) {
+        m_items.clear();
+        m_itemShapes.clear();
+        for (std::size_t s = 0; s < m_hot.size(); ++s) {
+            const Hot& h = m_hot[s];
+            if (!(h.flags & kLive) || ((h.flags & kStill) != 0) != still) continue;
+            m_items.push_back({h.min, h.max, h.bodyId, static_cast<int>(s), h.flags, h.layer});
+            if (!still) m_itemShapes.push_back(m_queryShapes[s]);
+        }
+    };
+    if (m_movingBuilt != m_movingGen) {
+        for (const TableEntry& e : m_moving.Big()) m_big[static_cast<std::size_t>(e.slot)] = 0;
+        gather(false);
+        m_moving.Build(m_items, m_itemShapes);
+        m_movingBuilt = m_movingGen;
+    }
+    if (m_stillBuilt != m_stillGen) {
+        for (const TableEntry& e : m_still.Big()) m_big[static_cast<std::size_t>(e.slot)] = 0;
+        gather(true);
+        m_still.Build(m_items, kTrigger);
+        m_stillBuilt = m_stillGen;
+    }
+    for (const TableEntry& e : m_moving.Big()) m_big[static_cast<std::size_t>(e.slot)] = 1;
+    for (const TableEntry& e : m_still.Big()) m_big[static_cast<std::size_t>(e.slot)] = 1;
+}
+
+void PhysicsWorld::TestPair(int sa, int sb) {
+    ++stats.exactTests;
+    const auto a = static_cast<std::size_t>(sa), b = static_cast<std::size_t>(sb);
+    const std::uint64_t t0 = profiling ? Ticks() : 0;
+    const bool touching =
+        shape_tests::Overlap(m_geometry[a], m_proxies[a].shape, m_geometry[b], m_proxies[b].shape);
+    if (profiling) m_testTicks += Ticks() - t0;
+    if (!touching) return;
+    const InstanceId ida = m_ids[a], idb = m_ids[b];
+    const std::uint32_t serialA = m_serials[a], serialB = m_serials[b];
+    if (ida < idb) {
+        Touching({PairKey(ida, idb), sa, sb, serialA, serialB, 0, false});
+    } else {
+        Touching({PairKey(idb, ida), sb, sa, serialB, serialA, 0, false});
+    }
+}
+
+void PhysicsWorld::SearchPairs() {
+    // Every pair with a changed side and at least one trigger is found exactly once:
+    //   moving with moving   from a trigger side; two triggers by the one first in the table;
+    //   moving with still    from the moving side, in the first cell the two share;
+    //   still with still     from a changed side (both changed: the lower slot), likewise;
+    //   with a big one       from the big side, over every collider (two big: the lower slot).
+    EnsureTables();
+    // Counted locally: a store through `this` in the loops would make the compiler reload the
+    // tables' pointers after each one.
+    int candidates = 0;
+    bool stillChanged = false;
+    for (int slot : m_retest)
+        if (Changed(slot) && (m_hot[static_cast<std::size_t>(slot)].flags & kStill)) stillChanged = true;
+    auto sameBody = [](const TableEntry& a, const TableEntry& b) {
+        return a.bodyId != 0 && a.bodyId == b.bodyId;
+    };
+
+    const std::vector<TableEntry>& moving = m_moving.Entries();
+    for (std::size_t i = 0; i < moving.size(); ++i) {
+        const TableEntry& a = moving[i];
+        if (!(a.flags & kJoined)) continue;
+        const bool aChanged = Changed(a.slot);
+        const bool trigger = (a.flags & kTrigger) != 0;
+        if (trigger) {
+            const int self = static_cast<int>(i);
+            // The bounds first: most neighbours fail there, on data the walk just read.
+            m_moving.ForRange(a.min, a.max, [&](const TableEntry& b, int j) {
+                ++candidates;
+                if (!BoundsOverlap(a.min, a.max, b.min, b.max)) return;
+                if (((b.flags & kTrigger) && j <= self) || !(b.flags & kJoined) || sameBody(a, b)) return;
+                if (!aChanged && !Changed(b.slot)) return;
+                TestPair(a.slot, b.slot);
+            });
+        }
+        if (!aChanged && !stillChanged) continue;
+        m_still.ForRange(a.min, a.max, true, trigger, [&](const TableEntry& b) {
+            ++candidates;
+            if (!BoundsOverlap(a.min, a.max, b.min, b.max) || !(b.flags & kJoined) || sameBody(a, b)) return;
+            if (!aChanged && !Changed(b.slot)) return;
+            TestPair(a.slot, b.slot);
+        });
+    }
+
+    for (int sa : m_retest) {
+        Hot& h = m_hot[static_cast<std::size_t>(sa)];
+        // A slot freed and taken again can be listed twice.
+        if (!Changed(sa) || (h.flags & kSearched)) continue;
+        h.flags |= kSearched;
+        if (!(h.flags & kStill) || m_big[static_cast<std::size_t>(sa)]) continue;
+        const TableEntry a{h.min, h.max, h.bodyId, sa, h.flags, h.layer};
+        m_still.ForRange(a.min, a.max, true, (a.flags & kTrigger) != 0, [&](const TableEntry& b) {
+            if (b.slot == sa || !(b.flags & kJoined) || sameBody(a, b)) return;
+            if (Changed(b.slot) && b.slot < sa) return;
+            ++candidates;
+            if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a.slot, b.slot);
+        });
+    }
+
+    auto bigSearch = [&](const TableEntry& a) {
+        if (!(a.flags & kJoined)) return;
+        const bool aChanged = Changed(a.slot);
+        for (std::size_t s = 0; s < m_hot.size(); ++s) {
+            const Hot& b = m_hot[s];
+            const int sb = static_cast<int>(s);
+            if (sb == a.slot || !(b.flags & kLive) || !(b.flags & kJoined)) continue;
+            if (m_big[s] && sb < a.slot) continue;
+            if (!aChanged && !Changed(sb)) continue;
+            if (!((a.flags | b.flags) & kTrigger) || (a.bodyId != 0 && a.bodyId == b.bodyId)) continue;
+            ++candidates;
+            if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a.slot, sb);
+        }
+    };
+    for (const TableEntry& a : m_moving.Big()) bigSearch(a);
+    for (const TableEntry& a : m_still.Big()) bigSearch(a);
+    stats.candidatePairs += candidates;
 }
 
 void PhysicsWorld::BuildContacts() {
@@ -732,8 +831,9 @@ std::uint32_t PhysicsWorld::LookUpHooks(int slot) {
     Target& t = m_targets[static_cast<std::size_t>(slot)];
     if (!t.owner) return 0;
     const std::uint32_t changes = SceneObject::ComponentChanges();
-    if (t.hooksAt == changes) return t.ownerHooks | t.bodyHooks;
-    t.hooksAt = changes;
+    HookCache& cache = m_hookCache[static_cast<std::size_t>(slot)];
+    if (cache.at == changes) return cache.hooks;
+    cache.at = changes;
     if (t.ownerVersion != t.owner->ComponentsVersion()) {
         t.ownerVersion = t.owner->ComponentsVersion();
         t.ownerHooks = TriggerHooksOf(*t.owner);
@@ -748,6 +848,7 @@ std::uint32_t PhysicsWorld::LookUpHooks(int slot) {
     } else {
         t.bodyHooks = 0;
     }
+    cache.hooks = hooks;
     return hooks;
 }
 
@@ -843,6 +944,8 @@ void PhysicsWorld::RefreshLayers() {
     const std::uint32_t changes = SceneObject::LayerChanges();
     if (changes == m_layerChanges) return;
     m_layerChanges = changes;
+    ++m_movingGen;
+    ++m_stillGen;
     m_stillLayers = 0;
     for (std::size_t s = 0; s < m_targets.size(); ++s) {
         if (!m_targets[s].owner) continue;
@@ -856,36 +959,80 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     out.clear();
     if (!(radius >= 0)) return;
     RefreshLayers();
-    m_queryScratch.clear();
+    EnsureTables();
+    m_queryHits.clear();
+    m_queryKeys.clear();
+    // Each hit's key: its instance id (order kept for negative ones too) above its index.
+    auto hit = [&](InstanceId id, Collider* c) {
+        const std::uint32_t order = static_cast<std::uint32_t>(id) ^ 0x80000000u;
+        m_queryKeys.push_back((static_cast<std::uint64_t>(order) << 32) | m_queryHits.size());
+        m_queryHits.push_back(c);
+    };
     const Vec3 r{radius, radius, radius};
     const Vec3 qmin = center - r, qmax = center + r;
-    // A collider in several of the cells is looked at once.
-    const std::uint32_t search = NextSearch();
-    auto consider = [&](int slot) {
-        const auto s = static_cast<std::size_t>(slot);
-        if (m_seen[s] == search) return;
-        m_seen[s] = search;
-        const Hot& h = m_hot[s];
-        if (layers != kAllLayers && !(layers & LayerBit(h.layer))) return;
-        if ((h.flags & kTrigger) && triggers == QueryTriggers::Ignore) return;
-        if (!BoundsOverlap(h.min, h.max, qmin, qmax)) return;
-        if (shape_tests::OverlapSphere(center, radius, m_geometry[s]))
-            m_queryScratch.emplace_back(m_ids[s], slot);
+    auto passes = [&](const TableEntry& e) {
+        if (layers != kAllLayers && !(layers & LayerBit(e.layer))) return false;
+        if ((e.flags & kTrigger) && triggers == QueryTriggers::Ignore) return false;
+        return BoundsOverlap(e.min, e.max, qmin, qmax);
     };
-    SpatialGrid::Range cells = m_grid.RangeOf(qmin, qmax);
-    if (cells.Count() > 0) {
-        const bool movingOnly = layers != kAllLayers && !(layers & m_stillLayers);
-        m_grid.ForEach(
-            cells, [&](int slot) { consider(slot); }, movingOnly);
-        for (int slot : m_grid.Large()) consider(slot);
-    } else {
-        for (std::size_t s = 0; s < m_hot.size(); ++s)
-            if (m_hot[s].flags & kLive) consider(static_cast<int>(s));
+    auto consider = [&](const TableEntry& e) {
+        const auto s = static_cast<std::size_t>(e.slot);
+        if (passes(e) && shape_tests::OverlapSphere(center, radius, m_geometry[s]))
+            hit(m_ids[s], m_targets[s].collider);
+    };
+    // The moving table keeps spheres and capsules beside its entries: no other reads for them.
+    m_rankBits.resize((m_moving.Entries().size() + 63) / 64);
+    std::size_t firstWord = m_rankBits.size(), lastWord = 0;
+    m_moving.ForRange(qmin, qmax, [&](const TableEntry& e, int i) {
+        if (!passes(e)) return;
+        const QueryShape& q = m_moving.ShapeAt(i);
+        bool touching;
+        if (q.kind == QueryShape::Sphere) {
+            touching = shape_tests::SphereOverlapsSphere(center, radius, q.a, q.radius);
+        } else if (q.kind == QueryShape::Capsule) {
+            touching = shape_tests::SphereOverlapsCapsule(center, radius, q.a, q.b, q.radius);
+        } else {
+            touching =
+                shape_tests::OverlapSphere(center, radius, m_geometry[static_cast<std::size_t>(e.slot)]);
+        }
+        if (!touching) return;
+        // Noted by rank: the bits come out in id order.
+        const auto word = static_cast<std::size_t>(q.rank) >> 6;
+        m_rankBits[word] |= std::uint64_t{1} << (q.rank & 63);
+        firstWord = std::min(firstWord, word);
+        lastWord = std::max(lastWord, word);
+    });
+    for (const TableEntry& e : m_moving.Big()) consider(e);
+    // A query masked to layers that no still collider is on leaves the still table out.
+    if (layers == kAllLayers || (layers & m_stillLayers)) {
+        m_still.ForRange(qmin, qmax, triggers == QueryTriggers::Include, true, consider);
+        for (const TableEntry& e : m_still.Big()) consider(e);
     }
     // The order of creation: stable, so that choices made from the list are deterministic.
-    std::sort(m_queryScratch.begin(), m_queryScratch.end());
-    for (const auto& hit : m_queryScratch)
-        out.push_back(m_proxies[static_cast<std::size_t>(hit.second)].collider);
+    auto eachRanked = [&](auto&& f) {  // clears the bits it reads
+        for (std::size_t w = firstWord; w <= lastWord && w < m_rankBits.size(); ++w) {
+            for (std::uint64_t bits = m_rankBits[w]; bits; bits &= bits - 1)
+                f(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+            m_rankBits[w] = 0;
+        }
+    };
+    if (m_queryKeys.empty()) {  // moving ones only: already in order
+        eachRanked([&](int rank) { out.push_back(m_moving.ColliderByRank(rank)); });
+        return;
+    }
+    eachRanked([&](int rank) { hit(m_moving.IdByRank(rank), m_moving.ColliderByRank(rank)); });
+    if (m_queryKeys.size() <= 64) {  // a few dozen hits: insertion sort
+        for (std::size_t i = 1; i < m_queryKeys.size(); ++i) {
+            const std::uint64_t key = m_queryKeys[i];
+            std::size_t j = i;
+            for (; j > 0 && key < m_queryKeys[j - 1]; --j) m_queryKeys[j] = m_queryKeys[j - 1];
+            m_queryKeys[j] = key;
+        }
+    } else {
+        std::sort(m_queryKeys.begin(), m_queryKeys.end());
+    }
+    out.resize(m_queryKeys.size());
+    for (std::size_t i = 0; i < m_queryKeys.size(); ++i) out[i] = m_queryHits[m_queryKeys[i] & 0xFFFFFFFFu];
 }
 
 }  // namespace engine

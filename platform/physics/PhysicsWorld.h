@@ -66,26 +66,30 @@ private:
         kRetest = 4,
         kBulletStale = 8,
         kSearched = 16,
-        kJoined = 32
+        kJoined = 32,
+        kStill = 64  // no body: in the still table
     };
 
-    struct Proxy {
+    // The first cache line holds what the sync and the pose update read of every collider.
+    struct alignas(64) Proxy {
         Collider* collider = nullptr;  // null: free slot
         Transform* transform = nullptr;
+        std::uint32_t version = 0;  // transform version last synced
+        std::uint8_t dirty = 0;     // Dirty bits
+        bool still = true;          // no body: in the still table (kStill mirrors it)
+        bool axesValid = false;
+        std::uint8_t capsuleAxis = 1;
+        std::uint64_t chain = 0;  // hash of the parent chain when the body was resolved
+        Quat axesRotation;        // the rotation the geometry's axes were made from
+        Vec3 scale;               // world scale the shape was built for
+        float halfSegment = 0;    // capsule: half the distance between the cap centres
+        // The rest.
         KinematicBody* body = nullptr;
         std::uint32_t serial = 0;    // registration serial: events of an earlier registration are stale
-        std::uint32_t version = 0;   // transform version last synced
-        std::uint64_t chain = 0;     // hash of the parent chain when the body was resolved
-        std::uint8_t dirty = 0;      // Dirty bits
-        Vec3 scale;                  // world scale the shape was built for
         std::uint64_t joinStep = 0;  // first physics step that detects its overlaps
-        SpatialGrid::Range cells;    // where it sits in the grid (empty: among the large ones)
-        bool still = true;           // in the still part of its cells: no body
         // The shape in its own frame, as Bullet holds it.
-        Vec3 coreHalf;          // box: core half extents
-        float radius = 0;       // sphere and capsule radius; box margin
-        float halfSegment = 0;  // capsule: half the distance between the cap centres
-        int capsuleAxis = 1;
+        Vec3 coreHalf;     // box: core half extents
+        float radius = 0;  // sphere and capsule radius; box margin
         std::unique_ptr<btCollisionObject> object;
         std::unique_ptr<btConvexShape> shape;
     };
@@ -134,11 +138,25 @@ private:
     void SyncOne(int slot);
     void Refresh(int slot);
 
-    std::uint32_t NextSearch();
+    /// Notes that a slot's compact record changed: the table that holds it is built again
+    /// before its next use.
+    void Touch(int slot) {
+        if (m_hot[static_cast<std::size_t>(slot)].flags & kStill) {
+            ++m_stillGen;
+        } else {
+            ++m_movingGen;
+        }
+    }
+    /// Builds the tables whose colliders changed since they were built.
+    void EnsureTables();
+    void SearchPairs();
+    void TestPair(int sa, int sb);
     void ApplyBodyMoves();
     void Join();
     void Detect();
-    bool Changed(int slot) const;
+    /// Changed since the last detection and joined; valid during Detect (m_changedNow is filled
+    /// at its start): a byte per slot, which stays in the first-level cache.
+    bool Changed(int slot) const { return m_changedNow[static_cast<std::size_t>(slot)] != 0; }
     /// The slot a pair of the step before is listed by while it waits for its exact test.
     int IndexSlot(const Contact& k) const;
     void IndexPrevious();
@@ -157,7 +175,15 @@ private:
     std::unique_ptr<btDbvtBroadphase> m_broadphase;
     std::unique_ptr<btCollisionWorld> m_bullet;
     NoPairs m_noPairs;
-    SpatialGrid m_grid;
+    MovingTable m_moving;
+    StillTable m_still;
+    std::uint64_t m_movingGen = 1, m_movingBuilt = 0, m_stillGen = 1, m_stillBuilt = 0;
+    std::vector<TableEntry> m_items;         // scratch of the table builds
+    std::vector<QueryShape> m_itemShapes;    // beside m_items
+    std::vector<QueryShape> m_queryShapes;   // per slot, kept by UpdatePose
+    std::vector<std::uint8_t> m_changedNow;  // per slot, during Detect: see Changed()
+    std::vector<std::uint32_t> m_serials;    // per slot: the registration serial (0: free), compact
+    std::vector<std::uint8_t> m_big;         // per slot: in one of the tables' big lists
 
     std::vector<Proxy> m_proxies;
     std::vector<Hot> m_hot;
@@ -172,15 +198,20 @@ private:
         // Which trigger hooks the two objects' components have, cached by component version.
         std::uint32_t ownerVersion = 0, bodyVersion = 0;
         std::uint32_t ownerHooks = 0, bodyHooks = 0;
-        std::uint32_t hooksAt = 0;  // SceneObject::ComponentChanges() when the two were checked
     };
     /// Trigger-hook bits (kHookTriggerEnter/Stay/Exit) of the objects a collider slot reports to.
     std::uint32_t ListenedHooks(int slot) {
         // No component came or went anywhere since the last look: neither object needs reading.
-        const Target& t = m_targets[static_cast<std::size_t>(slot)];
-        if (t.owner && t.hooksAt == SceneObject::ComponentChanges()) return t.ownerHooks | t.bodyHooks;
+        const HookCache& c = m_hookCache[static_cast<std::size_t>(slot)];
+        if (c.at == SceneObject::ComponentChanges()) return c.hooks;
         return LookUpHooks(slot);
     }
+    // Per slot, apart from the targets so that the stay hand-out reads 8 bytes a side: the
+    // hooks of both objects and SceneObject::ComponentChanges() when they were checked (0: not).
+    struct HookCache {
+        std::uint32_t at = 0, hooks = 0;
+    };
+    std::vector<HookCache> m_hookCache;
     std::uint32_t LookUpHooks(int slot);
     std::vector<Target> m_targets;
     std::vector<int> m_freeSlots;
@@ -195,8 +226,6 @@ private:
     std::vector<int> m_retest;                             // slots with kRetest set
     std::vector<int> m_bulletStale;                        // slots with kBulletStale set
     std::vector<std::pair<int, std::uint32_t>> m_joining;  // (slot, serial) not yet joined
-    std::vector<std::uint32_t> m_seen;  // per slot: the search that last saw it (cells repeat)
-    std::uint32_t m_search = 0;
     std::vector<Contact> m_contacts;
     std::vector<std::uint8_t>
         m_paired;                     // per slot: in a pair of m_contacts (its records may have died since)
@@ -207,19 +236,27 @@ private:
     // m_previousBySlot).
     enum PreviousState : std::uint8_t { kGone, kKept, kUnconfirmed };
     std::vector<std::uint8_t> m_previousState;
-    std::vector<int> m_byIndexSlot, m_fill, m_previousBySlot;
+    struct Listed {
+        std::uint64_t key;
+        int index;  // into m_previous
+    };
+    std::vector<int> m_byIndexSlot, m_fill;
+    std::vector<Listed> m_previousBySlot;
     std::vector<Contact> m_sorted;                         // scratch of the sort
     std::vector<std::uint64_t> m_packed, m_packedScratch;  // scratch of the sort: keys and indices
     std::vector<int> m_enters, m_stays;                    // indices into m_contacts
     std::vector<Contact> m_exits;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> m_exitColliders;  // beside m_exits
-    std::vector<std::pair<InstanceId, int>> m_queryScratch;                // (id, slot) of a query's hits
-    std::uint32_t m_layerChanges = 0;  // SceneObject::LayerChanges() cached
+    std::vector<Collider*> m_queryHits;      // scratch of a query: hits in the order found
+    std::vector<std::uint64_t> m_queryKeys;  // beside them: (id, index), sorted
+    std::vector<std::uint64_t> m_rankBits;   // scratch of a query: moving hits by rank, zero between queries
+    std::uint32_t m_layerChanges = 0;        // SceneObject::LayerChanges() cached
     // Layer bits of every still collider (a superset while layers are unchanged): a query
     // masked to none of them walks only the moving part of the grid's cells.
     LayerMask m_stillLayers = 0;
 
     std::uint64_t m_shapeTicks = 0;  // profiling: exact tests of this step
+    std::uint64_t m_testTicks = 0;   // profiling: exact tests of this detection
     std::uint64_t m_gjkTicks = 0;    // profiling: the GJK part of them
 };
 

@@ -37,13 +37,6 @@ bool GjkOverlap(const Geometry& ga, const ShapeRef& sa, const Geometry& gb, cons
     return result;
 }
 
-float PointSegmentDistance2(Vec3 p, Vec3 a, Vec3 b) {
-    Vec3 ab = b - a;
-    float len2 = ab.SqrLength();
-    float t = len2 > 0 ? std::clamp(Vec3::Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    return (a + ab * t - p).SqrLength();
-}
-
 // Closest points of two segments (after Ericson, Real-Time Collision Detection, 5.1.9).
 float SegmentSegmentDistance2(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) {
     Vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
@@ -248,14 +241,8 @@ btTransform WorldTransform(const Geometry& g) {
 
 bool OverlapSphere(Vec3 center, float radius, const Geometry& g) {
     switch (g.kind) {
-        case Kind::Sphere: {
-            float r = radius + g.radius;
-            return (center - g.center).SqrLength() <= r * r;
-        }
-        case Kind::Capsule: {
-            float r = radius + g.radius;
-            return PointSegmentDistance2(center, g.a, g.b) <= r * r;
-        }
+        case Kind::Sphere: return SphereOverlapsSphere(center, radius, g.center, g.radius);
+        case Kind::Capsule: return SphereOverlapsCapsule(center, radius, g.a, g.b, g.radius);
         case Kind::Box: return SphereBox(center, radius, g);
     }
     return false;

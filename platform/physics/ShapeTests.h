@@ -12,6 +12,7 @@
 // reject tests settle nearly every case and the rest go to Bullet's GJK on the shapes.
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -21,13 +22,15 @@ namespace engine::shape_tests {
 
 enum class Kind : std::uint8_t { Box, Sphere, Capsule };
 
-struct Geometry {
+// One cache line holds what the sphere and capsule tests read (kind, radius, centre, segment);
+// boxes read the second one too.
+struct alignas(64) Geometry {
     Kind kind = Kind::Sphere;
-    Vec3 center;                                                  // world centre of the shape
-    Vec3 axis[3] = {Vec3::Right(), Vec3::Up(), Vec3::Forward()};  // world directions of local x, y, z
-    Vec3 half;                                                    // box: half extents of the core box
-    Vec3 a, b;                                                    // capsule: ends of the core segment
     float radius = 0;                                             // sphere and capsule radius; box margin
+    Vec3 center;                                                  // world centre of the shape
+    Vec3 a, b;                                                    // capsule: ends of the core segment
+    Vec3 half;                                                    // box: half extents of the core box
+    Vec3 axis[3] = {Vec3::Right(), Vec3::Up(), Vec3::Forward()};  // world directions of local x, y, z
 
     /// World bounds of the shape with its margin.
     void Bounds(Vec3& min, Vec3& max) const;
@@ -42,6 +45,22 @@ using ShapeRef = std::unique_ptr<btConvexShape>;
 bool Overlap(const Geometry& a, const ShapeRef& sa, const Geometry& b, const ShapeRef& sb);
 /// True when the shape overlaps the sphere (touching counts).
 bool OverlapSphere(Vec3 center, float radius, const Geometry& g);
+
+inline float PointSegmentDistance2(Vec3 p, Vec3 a, Vec3 b) {
+    Vec3 ab = b - a;
+    float len2 = ab.SqrLength();
+    float t = len2 > 0 ? std::clamp(Vec3::Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return (a + ab * t - p).SqrLength();
+}
+/// The sphere and capsule cases of OverlapSphere, for callers that keep the shape apart.
+inline bool SphereOverlapsSphere(Vec3 center, float radius, Vec3 other, float otherRadius) {
+    float r = radius + otherRadius;
+    return (center - other).SqrLength() <= r * r;
+}
+inline bool SphereOverlapsCapsule(Vec3 center, float radius, Vec3 a, Vec3 b, float capsuleRadius) {
+    float r = radius + capsuleRadius;
+    return PointSegmentDistance2(center, a, b) <= r * r;
+}
 /// Counts the pairs left to Bullet's GJK, and their time in `ticks` units when `ticks` is set
 /// (profiling; main thread).
 struct GjkCounter {

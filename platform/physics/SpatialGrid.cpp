@@ -1,135 +1,213 @@
 #include "platform/physics/SpatialGrid.h"
 
-#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace engine {
+namespace grid_detail {
 namespace {
 
-int CellCoord(float v) {
-    // floor(v / kCellSize) clamped to the key's range; NaN counts as very negative. Written
-    // without floor() and isfinite(): this runs for every moved collider and every query.
-    constexpr int kCoordLimit = SpatialGrid::kCoordLimit;
-    constexpr float kLimit = static_cast<float>(kCoordLimit);
-    const float c = v * (1.0f / SpatialGrid::kCellSize);
-    if (!(c > -kLimit)) return -kCoordLimit;
-    if (c >= kLimit) return kCoordLimit;
-    const int i = static_cast<int>(c);  // towards zero
-    return c < static_cast<float>(i) ? i - 1 : i;
-}
-
-void EraseSlot(std::vector<int>& list, int slot) {
-    auto it = std::find(list.begin(), list.end(), slot);
-    if (it == list.end()) return;
-    *it = list.back();
-    list.pop_back();
-}
-
-bool Inside(const SpatialGrid::Range& r, int x, int z) {
-    return x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1;
-}
+// The rectangle over the ground plane that a build's entries span.
+struct Extent {
+    float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    bool any = false;
+    void Add(float lowX, float lowZ, float highX, float highZ) {
+        if (!any) {
+            x0 = lowX;
+            z0 = lowZ;
+            x1 = highX;
+            z1 = highZ;
+            any = true;
+        }
+        x0 = std::min(x0, lowX);
+        z0 = std::min(z0, lowZ);
+        x1 = std::max(x1, highX);
+        z1 = std::max(z1, highZ);
+    }
+};
 
 }  // namespace
 
-SpatialGrid::Range SpatialGrid::RangeOf(Vec3 min, Vec3 max) const {
-    if (!(min.y <= max.y)) return Range{};
-    Range r{CellCoord(min.x), CellCoord(min.z), CellCoord(max.x), CellCoord(max.z)};
-    if (r.x1 < r.x0 || r.z1 < r.z0 || r.Count() > kMaxCells) return Range{};
-    return r;
+Frame MakeFrame(float x0, float z0, float x1, float z1, float cell, long long maxCells) {
+    Frame f;
+    f.ox = x0;
+    f.oz = z0;
+    const double ex = static_cast<double>(x1) - x0, ez = static_cast<double>(z1) - z0;
+    if (!(ex >= 0 && ez >= 0) || !std::isfinite(ex) || !std::isfinite(ez)) return f;  // one cell
+    double c = std::max<double>(cell, 1e-3);
+    c = std::max(c, std::sqrt(ex * ez / static_cast<double>(maxCells)));
+    while ((std::floor(ex / c) + 1) * (std::floor(ez / c) + 1) > static_cast<double>(maxCells)) c *= 1.25;
+    f.inv = static_cast<float>(1.0 / c);
+    // The counts follow from the same arithmetic as the cell coordinates, so that the far
+    // corner's cell is the last one.
+    f.w = static_cast<int>((x1 - f.ox) * f.inv) + 1;
+    f.h = static_cast<int>((z1 - f.oz) * f.inv) + 1;
+    return f;
 }
 
-void SpatialGrid::AddTo(Cell& c, int slot, bool still) {
-    c.slots.push_back(slot);
-    if (!still) return;
-    std::swap(c.slots[c.still], c.slots.back());
-    ++c.still;
+}  // namespace grid_detail
+
+void MovingTable::Clear() {
+    m_entries.clear();
+    m_shapes.clear();
+    m_byRank.clear();
+    m_idByRank.clear();
+    m_big.clear();
+    m_start.assign(2, 0);
+    m_frame = {};
+    m_reach = 0;
 }
 
-void SpatialGrid::EraseFrom(Cell& c, int slot) {
-    auto it = std::find(c.slots.begin(), c.slots.end(), slot);
-    if (it == c.slots.end()) return;
-    auto i = static_cast<std::size_t>(it - c.slots.begin());
-    if (i < c.still) {  // close the gap in the still part, then move it to the moving part's end
-        --c.still;
-        std::swap(c.slots[i], c.slots[c.still]);
-        i = c.still;
+void MovingTable::Build(const std::vector<TableEntry>& items, const std::vector<QueryShape>& shapes) {
+    Clear();
+    // Bin by the min corner; the widest entry decides how far a search looks to the low side.
+    // Items in increasing id order (slots taken in creation order, none reused) are ranked as
+    // they are placed; otherwise a sort ranks them afterwards.
+    float reach = 0;
+    grid_detail::Extent extent;
+    bool increasing = true;
+    InstanceId last = 0;
+    m_cellOf.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TableEntry& e = items[i];
+        const float wx = e.max.x - e.min.x, wz = e.max.z - e.min.z;
+        // Not finite or too wide: NaN and infinities fail these comparisons too.
+        if (!(wx <= kMaxMovingWidth && wz <= kMaxMovingWidth && e.min.x > -1e30f && e.min.z > -1e30f &&
+              e.min.x < 1e30f && e.min.z < 1e30f)) {
+            m_cellOf[i] = -1;
+            m_big.push_back(e);
+            continue;
+        }
+        increasing = increasing && (!extent.any || shapes[i].id > last);
+        last = shapes[i].id;
+        m_cellOf[i] = 0;
+        reach = std::max(reach, std::max(wx, wz));
+        extent.Add(e.min.x, e.min.z, e.min.x, e.min.z);
     }
-    std::swap(c.slots[i], c.slots.back());
-    c.slots.pop_back();
-}
-
-int SpatialGrid::FindOrAdd(std::uint64_t key) {
-    if ((m_used + 1) * 2 > m_keys.size()) Grow();
-    const std::size_t mask = m_keys.size() - 1;
-    for (std::size_t i = HashSlot(key, m_bits);; i = (i + 1) & mask) {
-        if (m_keys[i] == key) return m_cellOf[i];
-        if (m_keys[i] == 0) {
-            m_keys[i] = key;
-            m_cellOf[i] = static_cast<int>(m_cells.size());
-            m_cells.emplace_back();
-            ++m_used;
-            return m_cellOf[i];
+    if (!extent.any) return;
+    // A little over the widest width: the rounding of a width is below a millionth of it.
+    m_reach = reach + reach * 1e-6f;
+    const auto binned = static_cast<long long>(items.size() - m_big.size());
+    m_frame = grid_detail::MakeFrame(extent.x0, extent.z0, extent.x1, extent.z1, m_reach, 2 * binned + 16);
+    const std::size_t cells = static_cast<std::size_t>(m_frame.w) * static_cast<std::size_t>(m_frame.h);
+    m_start.assign(cells + 1, 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (m_cellOf[i] < 0) continue;
+        const int cell = m_frame.CellZ(items[i].min.z) * m_frame.w + m_frame.CellX(items[i].min.x);
+        m_cellOf[i] = cell;
+        ++m_start[static_cast<std::size_t>(cell) + 1];
+    }
+    for (std::size_t c = 0; c < cells; ++c) m_start[c + 1] += m_start[c];
+    m_entries.resize(static_cast<std::size_t>(binned));
+    m_shapes.resize(static_cast<std::size_t>(binned));
+    m_byRank.resize(m_entries.size());
+    m_idByRank.resize(m_entries.size());
+    m_fill.assign(m_start.begin(), m_start.end() - 1);
+    int rank = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (m_cellOf[i] < 0) continue;
+        const auto at = static_cast<std::size_t>(m_fill[static_cast<std::size_t>(m_cellOf[i])]++);
+        m_entries[at] = items[i];
+        QueryShape& q = m_shapes[at];
+        q = shapes[i];
+        if (increasing) {
+            q.rank = rank;
+            m_byRank[static_cast<std::size_t>(rank)] = q.collider;
+            m_idByRank[static_cast<std::size_t>(rank)] = q.id;
+            ++rank;
         }
     }
+    if (!increasing) RankById();
 }
 
-void SpatialGrid::Grow() {
-    std::vector<std::uint64_t> keys(std::max<std::size_t>(64, m_keys.size() * 2), 0);
-    std::vector<int> cells(keys.size(), -1);
-    int bits = 0;
-    while ((std::size_t{1} << bits) < keys.size()) ++bits;
-    const std::size_t mask = keys.size() - 1;
-    for (std::size_t j = 0; j < m_keys.size(); ++j) {
-        if (m_keys[j] == 0) continue;
-        std::size_t i = HashSlot(m_keys[j], bits);
-        while (keys[i] != 0) i = (i + 1) & mask;
-        keys[i] = m_keys[j];
-        cells[i] = m_cellOf[j];
+void MovingTable::RankById() {
+    // Each entry's place in id order, by a radix sort of (id - smallest, index) words over the
+    // id bits only, 11 at a time: queries then put their hits in id order without sorting.
+    const std::size_t n = m_entries.size();
+    auto order = [](InstanceId id) { return static_cast<std::uint32_t>(id) ^ 0x80000000u; };
+    std::uint32_t lo = ~0u, hi = 0;
+    for (const QueryShape& q : m_shapes) {
+        lo = std::min(lo, order(q.id));
+        hi = std::max(hi, order(q.id));
     }
-    m_keys.swap(keys);
-    m_cellOf.swap(cells);
-    m_bits = bits;
+    m_rankKeys.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        m_rankKeys[i] = (static_cast<std::uint64_t>(order(m_shapes[i].id) - lo) << 32) | i;
+    constexpr int kDigit = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+    const int end = 32 + (n ? std::bit_width(hi - lo) : 0);
+    m_rankScratch.resize(n);
+    for (int shift = 32; shift < end; shift += kDigit) {
+        std::size_t count[kBuckets + 1] = {};
+        for (std::uint64_t w : m_rankKeys) ++count[((w >> shift) & (kBuckets - 1)) + 1];
+        for (std::size_t b = 0; b < kBuckets; ++b) count[b + 1] += count[b];
+        for (std::uint64_t w : m_rankKeys) m_rankScratch[count[(w >> shift) & (kBuckets - 1)]++] = w;
+        m_rankKeys.swap(m_rankScratch);
+    }
+    m_byRank.resize(n);
+    m_idByRank.resize(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        QueryShape& q = m_shapes[static_cast<std::size_t>(m_rankKeys[r] & 0xFFFFFFFFu)];
+        q.rank = static_cast<int>(r);
+        m_byRank[r] = q.collider;
+        m_idByRank[r] = q.id;
+    }
 }
 
-void SpatialGrid::Insert(int slot, const Range& r, bool still) {
-    if (r.Count() <= 0) {
-        m_large.push_back(slot);
-        return;
+void StillTable::Clear() {
+    m_frame = {};
+    for (Kind& k : m_kinds) {
+        k.start.assign(2, 0);
+        k.entries.clear();
+        k.distinct.clear();
     }
-    for (int x = r.x0; x <= r.x1; ++x)
-        for (int z = r.z0; z <= r.z1; ++z)
-            AddTo(m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))], slot, still);
+    m_big.clear();
 }
 
-void SpatialGrid::Remove(int slot, const Range& r) {
-    if (r.Count() <= 0) {
-        EraseSlot(m_large, slot);
-        return;
-    }
-    for (int x = r.x0; x <= r.x1; ++x)
-        for (int z = r.z0; z <= r.z1; ++z) {
-            int cell = Find(Key(x, z));
-            if (cell >= 0) EraseFrom(m_cells[static_cast<std::size_t>(cell)], slot);
+void StillTable::Build(const std::vector<TableEntry>& items, std::uint8_t triggerFlag) {
+    Clear();
+    // Cells about the size of the typical still collider: few cells each, few entries a cell.
+    double widths = 0;
+    int counted = 0;
+    for (const TableEntry& e : items) {
+        const float wx = e.max.x - e.min.x, wz = e.max.z - e.min.z;
+        if (wx >= 0 && wz >= 0 && wx < 1e6f && wz < 1e6f) {
+            widths += 0.5 * (static_cast<double>(wx) + wz);
+            ++counted;
         }
-}
-
-void SpatialGrid::Move(int slot, const Range& from, const Range& to, bool still) {
-    if (from == to) return;
-    if (from.Count() <= 0 || to.Count() <= 0) {
-        Remove(slot, from);
-        Insert(slot, to, still);
-        return;
     }
-    for (int x = from.x0; x <= from.x1; ++x)
-        for (int z = from.z0; z <= from.z1; ++z) {
-            if (Inside(to, x, z)) continue;
-            int cell = Find(Key(x, z));
-            if (cell >= 0) EraseFrom(m_cells[static_cast<std::size_t>(cell)], slot);
+    const float cell = counted ? std::clamp(static_cast<float>(widths / counted), 1.0f, 16.0f) : 2.0f;
+    const float maxWidth = cell * kMaxStillSpan;
+    grid_detail::Extent extent;
+    for (const TableEntry& e : items) {
+        const float wx = e.max.x - e.min.x, wz = e.max.z - e.min.z;
+        if (!(wx <= maxWidth && wz <= maxWidth && e.min.x > -1e30f && e.min.z > -1e30f && e.max.x < 1e30f &&
+              e.max.z < 1e30f)) {
+            m_big.push_back(e);
+            continue;
         }
-    for (int x = to.x0; x <= to.x1; ++x)
-        for (int z = to.z0; z <= to.z1; ++z)
-            if (!Inside(from, x, z))
-                AddTo(m_cells[static_cast<std::size_t>(FindOrAdd(Key(x, z)))], slot, still);
+        m_kinds[(e.flags & triggerFlag) ? 1 : 0].distinct.push_back(e);
+        extent.Add(e.min.x, e.min.z, e.max.x, e.max.z);
+    }
+    if (!extent.any) return;
+    const auto binned = static_cast<long long>(items.size() - m_big.size());
+    m_frame = grid_detail::MakeFrame(extent.x0, extent.z0, extent.x1, extent.z1, cell, 16 * binned + 4096);
+    const std::size_t cells = static_cast<std::size_t>(m_frame.w) * static_cast<std::size_t>(m_frame.h);
+    for (Kind& k : m_kinds) {
+        k.start.assign(cells + 1, 0);
+        auto each = [&](const TableEntry& e, auto&& f) {
+            const int ex0 = m_frame.CellX(e.min.x), ex1 = m_frame.CellX(e.max.x);
+            const int ez0 = m_frame.CellZ(e.min.z), ez1 = m_frame.CellZ(e.max.z);
+            for (int z = ez0; z <= ez1; ++z)
+                for (int x = ex0; x <= ex1; ++x) f(static_cast<std::size_t>(z * m_frame.w + x));
+        };
+        for (const TableEntry& e : k.distinct) each(e, [&](std::size_t c) { ++k.start[c + 1]; });
+        for (std::size_t c = 0; c < cells; ++c) k.start[c + 1] += k.start[c];
+        k.entries.resize(static_cast<std::size_t>(k.start[cells]));
+        m_fill.assign(k.start.begin(), k.start.end() - 1);
+        for (const TableEntry& e : k.distinct)
+            each(e, [&](std::size_t c) { k.entries[static_cast<std::size_t>(m_fill[c]++)] = e; });
+    }
 }
 
 }  // namespace engine

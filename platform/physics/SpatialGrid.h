@@ -1,107 +1,180 @@
 #pragma once
-// Internal to the physics module: a hashed uniform grid of collider slots, the broadphase of
-// the overlap pass and of sphere queries.
+// Internal to the physics module: the packed grid tables behind the pair search and sphere
+// queries.
 //
-// The cells are columns over the ground plane (x and z; y is not binned), since the game's
-// worlds are flat maps: tall colliders and queries then touch few cells.
-// Each collider sits in every cell its bounds touch. Moving within its cells costs nothing;
-// crossing into others moves it between cell lists. Colliders that would cover more than
-// kMaxCells cells are kept in a separate list of large ones instead, which every search also
-// looks at. Cells are never freed (an emptied cell is reused when something comes back).
+// Both tables are dense arrays of cells over the ground plane (x and z; y is not binned, the
+// game's worlds are flat maps), rebuilt from scratch by a counting sort whenever what they hold
+// changed: the entries of one cell are contiguous, and so are the cells of one row, so a search
+// reads a few contiguous spans of one array instead of chasing per-cell lists.
 //
-// Each cell keeps its still slots (colliders without a body) before its moving ones, so that a
-// search that can leave every still collider out (a query masked to layers no still collider
-// is on) walks the moving part alone.
+// MovingTable (colliders with a body): each entry sits in exactly one cell, the one of its
+// bounds' min corner, so nothing is met twice and no search needs marks. A search widens its
+// range on the low side by the widest entry's extent (Reach()). Colliders wider than
+// kMaxMovingWidth, or with bounds that are not finite, go in Big() instead.
+//
+// StillTable (colliders without a body): each entry sits in every cell its bounds cover, in
+// two tables, triggers and solids. A search visits an entry only in the first cell its range
+// shares with the entry's (the larger of the two low corners), so it meets it once. Colliders
+// wider than kMaxStillSpan cells go in Big().
+//
+// Cell coordinates are clamped to the grid, which keeps them monotonic: whatever overlaps is
+// still found, only entries far outside share the border cells.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Object.h"
 #include "platform/math/Math.h"
 
 namespace engine {
 
-class SpatialGrid {
-public:
-    struct Range {
-        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // inclusive; empty by default
-        bool operator==(const Range&) const = default;
-        long long Count() const { return static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1); }
-    };
+class Collider;
 
-    static constexpr float kCellSize = 2.0f;
-    static constexpr long long kMaxCells = 64;
-    static constexpr int kCoordLimit = (1 << 30) - 1;  // 31 bits per axis in a key
+struct TableEntry {
+    Vec3 min, max;
+    InstanceId bodyId = 0;
+    int slot = -1;
+    std::uint8_t flags = 0;
+    std::uint8_t layer = 0;
+};
 
-    /// The cells touched by the bounds; an empty range for bounds too large to bin.
-    Range RangeOf(Vec3 min, Vec3 max) const;
-    /// Whether RangeOf(min, max) is `r`, a non-empty range: a few comparisons instead of the
-    /// cell arithmetic, for a collider that moved within its cells.
-    static bool Holds(const Range& r, Vec3 min, Vec3 max) {
-        return r.x0 <= r.x1 && r.z0 <= r.z1 && min.y <= max.y && InCell(min.x, r.x0) && InCell(min.z, r.z0) &&
-               InCell(max.x, r.x1) && InCell(max.z, r.z1);
-    }
+/// What a sphere query needs of a moving collider beside its entry: a sphere (a) or a capsule
+/// (a to b) grown by `radius`, or `kind` Other for a shape the query reads in full.
+struct QueryShape {
+    enum Kind : std::uint8_t { Sphere, Capsule, Other };
+    Vec3 a, b;
+    float radius = 0;
+    InstanceId id = 0;
+    Kind kind = Other;
+    int rank = 0;  // set by the table: the entry's place among its entries in order of `id`
+    Collider* collider = nullptr;
+};
 
-    /// `still`: the slot goes before the moving ones of its cells.
-    void Insert(int slot, const Range& r, bool still);
-    void Remove(int slot, const Range& r);
-    /// Moves a slot from the cells of `from` to those of `to` (either may be empty: large),
-    /// keeping its part of the cells.
-    void Move(int slot, const Range& from, const Range& to, bool still);
+namespace grid_detail {
 
-    /// Calls visit(slot) for every slot of every existing cell of `r`; with `movingOnly`, for
-    /// the moving slots alone.
-    template <class F>
-    void ForEach(const Range& r, F&& visit, bool movingOnly = false) const {
-        for (int x = r.x0; x <= r.x1; ++x)
-            for (int z = r.z0; z <= r.z1; ++z) {
-                const int cell = Find(Key(x, z));
-                if (cell < 0) continue;
-                const Cell& c = m_cells[static_cast<std::size_t>(cell)];
-                for (std::size_t i = movingOnly ? c.still : 0; i < c.slots.size(); ++i) visit(c.slots[i]);
-            }
-    }
-    /// Slots too large to bin.
-    const std::vector<int>& Large() const { return m_large; }
+// The grid's geometry: origin, inverse cell size and counts per axis.
+struct Frame {
+    float ox = 0, oz = 0, inv = 0;
+    int w = 1, h = 1;
+    int CellX(float x) const { return Clamp((x - ox) * inv, w); }
+    int CellZ(float z) const { return Clamp((z - oz) * inv, h); }
 
 private:
-    // floor(v / kCellSize) == i for a cell coordinate i that RangeOf produced (an integer a float
-    // holds, or a clamp limit, which fails here and takes the full computation).
-    static bool InCell(float v, int i) {
-        const float c = v * (1.0f / kCellSize);
-        return c >= static_cast<float>(i) && c < static_cast<float>(i + 1);
+    static int Clamp(float c, int n) {
+        if (!(c >= 0)) return 0;  // NaN too
+        if (c >= static_cast<float>(n - 1)) return n - 1;
+        return static_cast<int>(c);
     }
-    // Inline: every search looks up each of its cells.
-    static std::uint64_t Key(int x, int z) {
-        auto part = [](int v) { return static_cast<std::uint64_t>(v + kCoordLimit + 1) & 0x7FFFFFFFu; };
-        return ((part(x) << 31) | part(z)) + 1;
-    }
-    // Fibonacci hashing: the top bits of the product mix every bit of the key.
-    static std::size_t HashSlot(std::uint64_t key, int bits) {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-    }
-    int Find(std::uint64_t key) const {
-        if (m_keys.empty()) return -1;
-        const std::size_t mask = m_keys.size() - 1;
-        for (std::size_t i = HashSlot(key, m_bits);; i = (i + 1) & mask) {
-            if (m_keys[i] == key) return m_cellOf[i];
-            if (m_keys[i] == 0) return -1;
+};
+
+/// A grid frame with cells of at least `cell` over [x0, x1] x [z0, z1], and at most about
+/// `maxCells` cells (the cells grow when the area needs more).
+Frame MakeFrame(float x0, float z0, float x1, float z1, float cell, long long maxCells);
+
+}  // namespace grid_detail
+
+class MovingTable {
+public:
+    static constexpr float kMaxMovingWidth = 4.0f;
+
+    /// `shapes` run beside `items`.
+    void Build(const std::vector<TableEntry>& items, const std::vector<QueryShape>& shapes);
+    void Clear();
+
+    const std::vector<TableEntry>& Entries() const { return m_entries; }
+    /// The query shape of Entries()[i].
+    const QueryShape& ShapeAt(int i) const { return m_shapes[static_cast<std::size_t>(i)]; }
+    /// The entry of a rank (QueryShape::rank): its collider and id.
+    Collider* ColliderByRank(int rank) const { return m_byRank[static_cast<std::size_t>(rank)]; }
+    InstanceId IdByRank(int rank) const { return m_idByRank[static_cast<std::size_t>(rank)]; }
+    const std::vector<TableEntry>& Big() const { return m_big; }
+    /// An upper bound of every entry's width in x and in z.
+    float Reach() const { return m_reach; }
+
+    /// Calls visit(entry, index) for every entry whose bounds may overlap [min, max] in x and
+    /// z: the entries of the cells their min corner could be in. Each entry at most once.
+    template <class F>
+    void ForRange(Vec3 min, Vec3 max, F&& visit) const {
+        if (m_entries.empty()) return;
+        const int x0 = m_frame.CellX(min.x - m_reach), x1 = m_frame.CellX(max.x);
+        const int z0 = m_frame.CellZ(min.z - m_reach), z1 = m_frame.CellZ(max.z);
+        for (int z = z0; z <= z1; ++z) {
+            const int row = z * m_frame.w;
+            const int end = m_start[static_cast<std::size_t>(row + x1 + 1)];
+            for (int i = m_start[static_cast<std::size_t>(row + x0)]; i < end; ++i)
+                visit(m_entries[static_cast<std::size_t>(i)], i);
         }
     }
-    int FindOrAdd(std::uint64_t key);
-    void Grow();
 
-    // Open addressing, linear probing; key 0 marks an empty entry (keys are stored plus one).
-    std::vector<std::uint64_t> m_keys;
-    std::vector<int> m_cellOf;
-    std::size_t m_used = 0;
-    int m_bits = 0;  // log2 of the table size
-    struct Cell {
-        std::vector<int> slots;  // the still ones first
-        std::size_t still = 0;   // how many of them are still
+private:
+    void RankById();
+
+    grid_detail::Frame m_frame;
+    float m_reach = 0;
+    std::vector<int> m_start;  // per cell: its first entry; one more at the end
+    std::vector<TableEntry> m_entries;
+    std::vector<QueryShape> m_shapes;
+    std::vector<Collider*> m_byRank;
+    std::vector<InstanceId> m_idByRank;
+    std::vector<TableEntry> m_big;
+    std::vector<int> m_cellOf, m_fill;
+    std::vector<std::uint64_t> m_rankKeys, m_rankScratch;  // scratch of the build
+};
+
+class StillTable {
+public:
+    /// Wider than this many cells in x or z: among the big ones.
+    static constexpr float kMaxStillSpan = 8;
+
+    void Build(const std::vector<TableEntry>& items, std::uint8_t triggerFlag);
+    void Clear();
+
+    const std::vector<TableEntry>& Big() const { return m_big; }
+    std::size_t Size() const { return m_kinds[0].entries.size() + m_kinds[1].entries.size(); }
+
+    /// Calls visit(entry) once for every entry of the chosen kinds (trigger, solid) whose cells
+    /// meet those of [min, max] in x and z.
+    template <class F>
+    void ForRange(Vec3 min, Vec3 max, bool triggers, bool solids, F&& visit) const {
+        const int x0 = m_frame.CellX(min.x), x1 = m_frame.CellX(max.x);
+        const int z0 = m_frame.CellZ(min.z), z1 = m_frame.CellZ(max.z);
+        const long long cells = static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1);
+        for (int k = 0; k < 2; ++k) {
+            if (!(k == 1 ? triggers : solids)) continue;
+            const Kind& kind = m_kinds[k];
+            if (kind.entries.empty()) continue;
+            if (cells > static_cast<long long>(kind.distinct.size())) {  // cheaper: every entry once
+                for (const TableEntry& e : kind.distinct) visit(e);
+                continue;
+            }
+            for (int z = z0; z <= z1; ++z)
+                for (int x = x0; x <= x1; ++x) {
+                    const std::size_t cell = static_cast<std::size_t>(z * m_frame.w + x);
+                    const int end = kind.start[cell + 1];
+                    for (int i = kind.start[cell]; i < end; ++i) {
+                        const TableEntry& e = kind.entries[static_cast<std::size_t>(i)];
+                        // Met in the first cell both ranges share: the range's own first row
+                        // and column take every entry there, later ones only the entries that
+                        // start in them.
+                        if ((x != x0 && m_frame.CellX(e.min.x) != x) ||
+                            (z != z0 && m_frame.CellZ(e.min.z) != z))
+                            continue;
+                        visit(e);
+                    }
+                }
+        }
+    }
+
+private:
+    grid_detail::Frame m_frame;
+    struct Kind {
+        std::vector<int> start;
+        std::vector<TableEntry> entries;
+        std::vector<TableEntry> distinct;  // each entry once
     };
-    static void AddTo(Cell& c, int slot, bool still);
-    static void EraseFrom(Cell& c, int slot);
-    std::vector<Cell> m_cells;
-    std::vector<int> m_large;
+    Kind m_kinds[2];  // [0] solids, [1] triggers
+    std::vector<TableEntry> m_big;
+    std::vector<int> m_fill;  // scratch of the build
 };
 
 }  // namespace engine
