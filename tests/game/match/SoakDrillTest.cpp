@@ -98,7 +98,9 @@ TEST(SoakDrill, MatchAfterMatchInOneProcessEndsEachWithoutErrors) {
         ASSERT_EQ(log.CountLevel(LogLevel::Error), 0) << "match " << m << ": " << log.Lines().back().text;
         if (m == 10) residentAt10 = ResidentMegabytes();
     }
-    if (cap == kFullMatchCap) EXPECT_EQ(ended, matches) << "a match ran into the twenty-minute cap";
+    if (cap == kFullMatchCap) {
+        EXPECT_EQ(ended, matches) << "a match ran into the twenty-minute cap";
+    }
     game::LevelSelection::loadedLevel = nullptr;
     std::printf(
         "[drill] %d matches (%d ended, %d won), cap %d frames; resident %.1f MB after match 10, %.1f MB "

@@ -130,10 +130,10 @@ private:
     void BuildTemplates() {
         for (const char* trigger : {"Open", "Close"})
             crateController.parameters.push_back({trigger, engine::AnimationParameterKind::Trigger});
-        crateController.states.push_back({"Idle"});
+        crateController.states.push_back({"Idle", {}, 1});
         for (const char* trigger : {"Spawn", "Despawn", "shoot"})
             towerController.parameters.push_back({trigger, engine::AnimationParameterKind::Trigger});
-        towerController.states.push_back({"Idle"});
+        towerController.states.push_back({"Idle", {}, 1});
 
         crate = &w.World().CreateTemplate("Crate");
         crate->AddComponent<engine::AnimationStateMachine>().controller = &crateController;
