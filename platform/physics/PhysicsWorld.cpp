@@ -641,7 +641,7 @@ void PhysicsWorld::EnsureTables() {
     if (m_movingBuilt != m_movingGen) {
         for (const TableEntry& e : m_moving.Big()) m_big[static_cast<std::size_t>(e.slot)] = 0;
         gather(false);
-        m_moving.Build(m_items, m_itemShapes);
+        m_moving.Build(m_items, m_itemShapes, kTrigger);
         m_movingBuilt = m_movingGen;
     }
     if (m_stillBuilt != m_stillGen) {
@@ -980,28 +980,13 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
         if (passes(e) && shape_tests::OverlapSphere(center, radius, m_geometry[s]))
             hit(m_ids[s], m_targets[s].collider);
     };
-    // The moving table keeps spheres and capsules beside its entries: no other reads for them.
-    m_rankBits.resize((m_moving.Entries().size() + 63) / 64);
-    std::size_t firstWord = m_rankBits.size(), lastWord = 0;
-    m_moving.ForRange(qmin, qmax, [&](const TableEntry& e, int i) {
-        if (!passes(e)) return;
-        const QueryShape& q = m_moving.ShapeAt(i);
-        bool touching;
-        if (q.kind == QueryShape::Sphere) {
-            touching = shape_tests::SphereOverlapsSphere(center, radius, q.a, q.radius);
-        } else if (q.kind == QueryShape::Capsule) {
-            touching = shape_tests::SphereOverlapsCapsule(center, radius, q.a, q.b, q.radius);
-        } else {
-            touching =
-                shape_tests::OverlapSphere(center, radius, m_geometry[static_cast<std::size_t>(e.slot)]);
-        }
-        if (!touching) return;
-        // Noted by rank: the bits come out in id order.
-        const auto word = static_cast<std::size_t>(q.rank) >> 6;
-        m_rankBits[word] |= std::uint64_t{1} << (q.rank & 63);
-        firstWord = std::min(firstWord, word);
-        lastWord = std::max(lastWord, word);
-    });
+    // The moving table keeps spheres and capsules in lanes of its own: no other reads for them.
+    m_rankedHits.Reserve(m_moving.Entries().size());
+    m_moving.SphereHits({center, radius, layers, triggers == QueryTriggers::Ignore}, m_rankedHits);
+    if (m_moving.HasOthers())  // boxes with a body: one at a time, ordered with the still ones
+        m_moving.ForRange(qmin, qmax, [&](const TableEntry& e, int i) {
+            if (m_moving.IsOther(i)) consider(e);
+        });
     for (const TableEntry& e : m_moving.Big()) consider(e);
     // A query masked to layers that no still collider is on leaves the still table out.
     if (layers == kAllLayers || (layers & m_stillLayers)) {
@@ -1009,18 +994,14 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
         for (const TableEntry& e : m_still.Big()) consider(e);
     }
     // The order of creation: stable, so that choices made from the list are deterministic.
-    auto eachRanked = [&](auto&& f) {  // clears the bits it reads
-        for (std::size_t w = firstWord; w <= lastWord && w < m_rankBits.size(); ++w) {
-            for (std::uint64_t bits = m_rankBits[w]; bits; bits &= bits - 1)
-                f(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
-            m_rankBits[w] = 0;
-        }
-    };
     if (m_queryKeys.empty()) {  // moving ones only: already in order
-        eachRanked([&](int rank) { out.push_back(m_moving.ColliderByRank(rank)); });
+        const auto count = static_cast<std::size_t>(m_rankedHits.Count());
+        out.resize(count + 1);
+        m_rankedHits.TakeInto(out.data());
+        out.resize(count);
         return;
     }
-    eachRanked([&](int rank) { hit(m_moving.IdByRank(rank), m_moving.ColliderByRank(rank)); });
+    m_rankedHits.Take([&](int rank, Collider* c) { hit(m_moving.IdByRank(rank), c); });
     if (m_queryKeys.size() <= 64) {  // a few dozen hits: insertion sort
         for (std::size_t i = 1; i < m_queryKeys.size(); ++i) {
             const std::uint64_t key = m_queryKeys[i];

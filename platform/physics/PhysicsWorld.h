@@ -249,7 +249,7 @@ private:
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> m_exitColliders;  // beside m_exits
     std::vector<Collider*> m_queryHits;      // scratch of a query: hits in the order found
     std::vector<std::uint64_t> m_queryKeys;  // beside them: (id, index), sorted
-    std::vector<std::uint64_t> m_rankBits;   // scratch of a query: moving hits by rank, zero between queries
+    RankedHits m_rankedHits;                 // scratch of a query: moving hits by rank, empty between queries
     std::uint32_t m_layerChanges = 0;        // SceneObject::LayerChanges() cached
     // Layer bits of every still collider (a superset while layers are unchanged): a query
     // masked to none of them walks only the moving part of the grid's cells.

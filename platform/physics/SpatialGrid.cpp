@@ -3,6 +3,10 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace grid_detail {
 namespace {
@@ -49,16 +53,16 @@ Frame MakeFrame(float x0, float z0, float x1, float z1, float cell, long long ma
 
 void MovingTable::Clear() {
     m_entries.clear();
-    m_shapes.clear();
-    m_byRank.clear();
     m_idByRank.clear();
     m_big.clear();
     m_start.assign(2, 0);
     m_frame = {};
     m_reach = 0;
+    m_others = 0;
 }
 
-void MovingTable::Build(const std::vector<TableEntry>& items, const std::vector<QueryShape>& shapes) {
+void MovingTable::Build(const std::vector<TableEntry>& items, const std::vector<QueryShape>& shapes,
+                        std::uint8_t triggerFlag) {
     Clear();
     // Bin by the min corner; the widest entry decides how far a search looks to the low side.
     // Items in increasing id order (slots taken in creation order, none reused) are ranked as
@@ -98,41 +102,73 @@ void MovingTable::Build(const std::vector<TableEntry>& items, const std::vector<
         ++m_start[static_cast<std::size_t>(cell) + 1];
     }
     for (std::size_t c = 0; c < cells; ++c) m_start[c + 1] += m_start[c];
-    m_entries.resize(static_cast<std::size_t>(binned));
-    m_shapes.resize(static_cast<std::size_t>(binned));
-    m_byRank.resize(m_entries.size());
-    m_idByRank.resize(m_entries.size());
+    const auto n = static_cast<std::size_t>(binned);
+    m_entries.resize(n);
+    m_itemOf.resize(n);
+    m_idByRank.resize(n);
+    Lanes& l = m_lanes;
+    for (auto* v : {&l.ax, &l.ay, &l.az, &l.bx, &l.by, &l.bz, &l.radius}) v->resize(n + kLanePad);
+    for (auto* v : {&l.layerBit, &l.trigger}) v->resize(n + kLanePad);
+    l.rank.resize(n + kLanePad);
+    l.collider.resize(n + kLanePad);
+    l.other.resize(n + kLanePad);
     m_fill.assign(m_start.begin(), m_start.end() - 1);
     int rank = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (m_cellOf[i] < 0) continue;
         const auto at = static_cast<std::size_t>(m_fill[static_cast<std::size_t>(m_cellOf[i])]++);
         m_entries[at] = items[i];
-        QueryShape& q = m_shapes[at];
-        q = shapes[i];
+        m_itemOf[at] = static_cast<int>(i);
         if (increasing) {
-            q.rank = rank;
-            m_byRank[static_cast<std::size_t>(rank)] = q.collider;
-            m_idByRank[static_cast<std::size_t>(rank)] = q.id;
+            l.rank[at] = rank;
+            m_idByRank[static_cast<std::size_t>(rank)] = shapes[i].id;
             ++rank;
         }
     }
-    if (!increasing) RankById();
+    // The queries' lanes, written in table order.
+    for (std::size_t at = 0; at < n; ++at) {
+        const TableEntry& e = m_entries[at];
+        const QueryShape& q = shapes[static_cast<std::size_t>(m_itemOf[at])];
+        Vec3 a = q.a, b = q.kind == QueryShape::Capsule ? q.b : q.a;
+        float radius = q.radius;
+        l.other[at] = q.kind == QueryShape::Other;
+        if (l.other[at]) {
+            a = b = Vec3{std::nanf(""), std::nanf(""), std::nanf("")};
+            radius = std::nanf("");
+            ++m_others;
+        }
+        l.ax[at] = a.x;
+        l.ay[at] = a.y;
+        l.az[at] = a.z;
+        l.bx[at] = b.x;
+        l.by[at] = b.y;
+        l.bz[at] = b.z;
+        l.radius[at] = radius;
+        l.layerBit[at] = e.layer < 32 ? std::uint32_t{1} << e.layer : 0u;
+        l.trigger[at] = (e.flags & triggerFlag) ? ~0u : 0u;
+        l.collider[at] = q.collider;
+    }
+    if (!increasing) RankById(shapes);
+    for (std::size_t at = n; at < n + kLanePad; ++at) {
+        l.rank[at] = static_cast<int>(n);
+        l.collider[at] = nullptr;
+    }
 }
 
-void MovingTable::RankById() {
+void MovingTable::RankById(const std::vector<QueryShape>& shapes) {
     // Each entry's place in id order, by a radix sort of (id - smallest, index) words over the
     // id bits only, 11 at a time: queries then put their hits in id order without sorting.
     const std::size_t n = m_entries.size();
     auto order = [](InstanceId id) { return static_cast<std::uint32_t>(id) ^ 0x80000000u; };
+    auto idAt = [&](std::size_t at) { return shapes[static_cast<std::size_t>(m_itemOf[at])].id; };
     std::uint32_t lo = ~0u, hi = 0;
-    for (const QueryShape& q : m_shapes) {
-        lo = std::min(lo, order(q.id));
-        hi = std::max(hi, order(q.id));
+    for (std::size_t i = 0; i < n; ++i) {
+        lo = std::min(lo, order(idAt(i)));
+        hi = std::max(hi, order(idAt(i)));
     }
     m_rankKeys.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        m_rankKeys[i] = (static_cast<std::uint64_t>(order(m_shapes[i].id) - lo) << 32) | i;
+        m_rankKeys[i] = (static_cast<std::uint64_t>(order(idAt(i)) - lo) << 32) | i;
     constexpr int kDigit = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
     const int end = 32 + (n ? std::bit_width(hi - lo) : 0);
@@ -144,14 +180,130 @@ void MovingTable::RankById() {
         for (std::uint64_t w : m_rankKeys) m_rankScratch[count[(w >> shift) & (kBuckets - 1)]++] = w;
         m_rankKeys.swap(m_rankScratch);
     }
-    m_byRank.resize(n);
-    m_idByRank.resize(n);
     for (std::size_t r = 0; r < n; ++r) {
-        QueryShape& q = m_shapes[static_cast<std::size_t>(m_rankKeys[r] & 0xFFFFFFFFu)];
-        q.rank = static_cast<int>(r);
-        m_byRank[r] = q.collider;
-        m_idByRank[r] = q.id;
+        const auto at = static_cast<std::size_t>(m_rankKeys[r] & 0xFFFFFFFFu);
+        m_lanes.rank[at] = static_cast<int>(r);
+        m_idByRank[r] = idAt(at);
     }
+}
+
+void RankedHits::Reserve(std::size_t entries) {
+    // Ranks up to `entries` (the lanes' padding) have a word and a slot; the slots go on to
+    // the end of the last word, which TakeInto may read for a word's missing second hit.
+    const std::size_t words = entries / 64 + 1;
+    m_bits.resize(words);
+    m_summary.resize((words + 63) / 64);
+    m_byRank.resize(words * 64);
+}
+
+void RankedHits::TakeInto(Collider** out) {
+    for (std::size_t s = 0; s < m_summary.size(); ++s) {
+        for (std::uint64_t words = m_summary[s]; words; words &= words - 1) {
+            const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(words));
+            std::uint64_t bits = m_bits[w];
+            m_bits[w] = 0;
+            Collider* const* byRank = &m_byRank[w * 64];
+            // A word has one or two hits as a rule: those two without a branch, the rest in a
+            // loop. The second write may go one past the hits; `out` has room for it.
+            *out++ = byRank[std::countr_zero(bits)];
+            bits &= bits - 1;
+            *out = byRank[std::countr_zero(bits) & 63];
+            out += bits != 0;
+            bits &= bits - 1;
+            for (; bits; bits &= bits - 1) *out++ = byRank[std::countr_zero(bits)];
+        }
+        m_summary[s] = 0;
+    }
+    m_count = 0;
+}
+
+void MovingTable::SphereHits(const SphereQuery& query, RankedHits& hits) const {
+    const Vec3 c = query.center;
+    const float radius = query.radius;
+    const Vec3 qmin = c - Vec3{radius, radius, radius}, qmax = c + Vec3{radius, radius, radius};
+    const bool anyLayer = query.layers == ~0u;
+    const float *lax = m_lanes.ax.data(), *lay = m_lanes.ay.data(), *laz = m_lanes.az.data();
+    const float *lbx = m_lanes.bx.data(), *lby = m_lanes.by.data(), *lbz = m_lanes.bz.data();
+    const float* lr = m_lanes.radius.data();
+    const std::uint32_t *layerBit = m_lanes.layerBit.data(), *trigger = m_lanes.trigger.data();
+    const int* rank = m_lanes.rank.data();
+    Collider* const* collider = m_lanes.collider.data();
+    // Per entry, as the one-at-a-time test does it: the filter, the bounds (those of a sphere
+    // or a capsule follow from its ends and radius), then the distance from the centre to the
+    // segment (a sphere is one of no length: the same floats as the sphere test) against the
+    // sum of the radii.
+#if defined(__SSE2__)
+    const __m128 px = _mm_set1_ps(c.x), py = _mm_set1_ps(c.y), pz = _mm_set1_ps(c.z);
+    const __m128 loX = _mm_set1_ps(qmin.x), loY = _mm_set1_ps(qmin.y), loZ = _mm_set1_ps(qmin.z);
+    const __m128 hiX = _mm_set1_ps(qmax.x), hiY = _mm_set1_ps(qmax.y), hiZ = _mm_set1_ps(qmax.z);
+    const __m128 qr = _mm_set1_ps(radius), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128i layers = _mm_set1_epi32(static_cast<int>(query.layers)), izero = _mm_setzero_si128();
+    ForSpans(qmin, qmax, [&](int begin, int end) {
+        for (int i = begin; i < end; i += 4) {
+            const auto at = static_cast<std::size_t>(i);
+            unsigned mask = end - i >= 4 ? 0xFu : (1u << (end - i)) - 1;
+            if (!anyLayer) {
+                const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(layerBit + at));
+                mask &= ~static_cast<unsigned>(
+                    _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, layers), izero))));
+            }
+            if (query.skipTriggers)
+                mask &= ~static_cast<unsigned>(_mm_movemask_ps(
+                    _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(trigger + at)))));
+            const __m128 ax = _mm_loadu_ps(lax + at), ay = _mm_loadu_ps(lay + at),
+                         az = _mm_loadu_ps(laz + at);
+            const __m128 bx = _mm_loadu_ps(lbx + at), by = _mm_loadu_ps(lby + at),
+                         bz = _mm_loadu_ps(lbz + at);
+            const __m128 r = _mm_loadu_ps(lr + at);
+            // min(a, b) as std::min(a, b) and max(a, b) as std::max(a, b), lane by lane.
+            __m128 in = _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(_mm_min_ps(bx, ax), r), hiX),
+                                   _mm_cmple_ps(loX, _mm_add_ps(_mm_max_ps(bx, ax), r)));
+            in = _mm_and_ps(in, _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(_mm_min_ps(by, ay), r), hiY),
+                                           _mm_cmple_ps(loY, _mm_add_ps(_mm_max_ps(by, ay), r))));
+            in = _mm_and_ps(in, _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(_mm_min_ps(bz, az), r), hiZ),
+                                           _mm_cmple_ps(loZ, _mm_add_ps(_mm_max_ps(bz, az), r))));
+            const __m128 abx = _mm_sub_ps(bx, ax), aby = _mm_sub_ps(by, ay), abz = _mm_sub_ps(bz, az);
+            const __m128 len2 =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(abx, abx), _mm_mul_ps(aby, aby)), _mm_mul_ps(abz, abz));
+            const __m128 dot = _mm_add_ps(
+                _mm_add_ps(_mm_mul_ps(_mm_sub_ps(px, ax), abx), _mm_mul_ps(_mm_sub_ps(py, ay), aby)),
+                _mm_mul_ps(_mm_sub_ps(pz, az), abz));
+            // std::clamp(dot / len2, 0, 1) where len2 > 0, else 0; NaN stays NaN as there.
+            __m128 t = _mm_min_ps(one, _mm_max_ps(zero, _mm_div_ps(dot, len2)));
+            t = _mm_and_ps(_mm_cmpgt_ps(len2, zero), t);
+            const __m128 ex = _mm_sub_ps(_mm_add_ps(ax, _mm_mul_ps(abx, t)), px);
+            const __m128 ey = _mm_sub_ps(_mm_add_ps(ay, _mm_mul_ps(aby, t)), py);
+            const __m128 ez = _mm_sub_ps(_mm_add_ps(az, _mm_mul_ps(abz, t)), pz);
+            const __m128 d2 =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
+            const __m128 sum = _mm_add_ps(qr, r);
+            in = _mm_and_ps(in, _mm_cmple_ps(d2, _mm_mul_ps(sum, sum)));
+            mask &= static_cast<unsigned>(_mm_movemask_ps(in));
+            if (!mask) continue;
+            for (std::size_t k = 0; k < 4; ++k) hits.Note(rank[at + k], collider[at + k], (mask >> k) & 1);
+        }
+    });
+#else
+    ForSpans(qmin, qmax, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (!anyLayer && !(layerBit[at] & query.layers)) continue;
+            if (query.skipTriggers && trigger[at]) continue;
+            const Vec3 a{lax[at], lay[at], laz[at]}, b{lbx[at], lby[at], lbz[at]};
+            const float r = lr[at];
+            const Vec3 lo = Vec3{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)} - Vec3{r, r, r};
+            const Vec3 hi = Vec3{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)} + Vec3{r, r, r};
+            if (!(lo.x <= qmax.x && qmin.x <= hi.x && lo.y <= qmax.y && qmin.y <= hi.y && lo.z <= qmax.z &&
+                  qmin.z <= hi.z))
+                continue;
+            const Vec3 ab = b - a;
+            const float len2 = ab.SqrLength();
+            const float t = len2 > 0 ? std::clamp(Vec3::Dot(c - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+            const float sum = radius + r;
+            if ((a + ab * t - c).SqrLength() <= sum * sum) hits.Note(rank[at], collider[at], 1);
+        }
+    });
+#endif
 }
 
 void StillTable::Clear() {

@@ -20,6 +20,7 @@
 // Cell coordinates are clamped to the grid, which keeps them monotonic: whatever overlaps is
 // still found, only entries far outside share the border cells.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -38,15 +39,14 @@ struct TableEntry {
     std::uint8_t layer = 0;
 };
 
-/// What a sphere query needs of a moving collider beside its entry: a sphere (a) or a capsule
-/// (a to b) grown by `radius`, or `kind` Other for a shape the query reads in full.
+/// What a sphere query needs of a moving collider: a sphere (a) or a capsule (a to b) grown by
+/// `radius`, or `kind` Other for a shape the query reads in full.
 struct QueryShape {
     enum Kind : std::uint8_t { Sphere, Capsule, Other };
     Vec3 a, b;
     float radius = 0;
     InstanceId id = 0;
     Kind kind = Other;
-    int rank = 0;  // set by the table: the entry's place among its entries in order of `id`
     Collider* collider = nullptr;
 };
 
@@ -73,51 +73,132 @@ Frame MakeFrame(float x0, float z0, float x1, float z1, float cell, long long ma
 
 }  // namespace grid_detail
 
+/// The moving table's hits of one sphere query, noted by rank (an entry's place among the
+/// entries in id order), so that they come out in id order without a sort. Taking them out
+/// leaves it empty for the next query.
+class RankedHits {
+public:
+    /// Room for the ranks of a table of `entries` entries.
+    void Reserve(std::size_t entries);
+    /// Notes the entry of `rank` when `hit` is 1 (0: nothing changes), without a branch.
+    void Note(int rank, Collider* collider, unsigned hit) {
+        const auto word = static_cast<std::size_t>(rank) >> 6;
+        m_bits[word] |= std::uint64_t{hit} << (rank & 63);
+        m_summary[word >> 6] |= std::uint64_t{hit} << (word & 63);
+        // A rank's slot only ever holds its own entry's collider, so writing it for a miss is
+        // harmless.
+        m_byRank[static_cast<std::size_t>(rank)] = collider;
+        m_count += static_cast<int>(hit);
+    }
+    int Count() const { return m_count; }
+    /// Writes the colliders in rank order to out[0] to out[Count() - 1] (`out` has room for
+    /// Count() + 1) and empties.
+    void TakeInto(Collider** out);
+    /// Calls f(rank, collider) in rank order and empties.
+    template <class F>
+    void Take(F&& f) {
+        for (std::size_t s = 0; s < m_summary.size(); ++s) {
+            for (std::uint64_t words = m_summary[s]; words; words &= words - 1) {
+                const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(words));
+                for (std::uint64_t bits = m_bits[w]; bits; bits &= bits - 1) {
+                    const auto rank =
+                        static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+                    f(rank, m_byRank[static_cast<std::size_t>(rank)]);
+                }
+                m_bits[w] = 0;
+            }
+            m_summary[s] = 0;
+        }
+        m_count = 0;
+    }
+
+private:
+    std::vector<std::uint64_t> m_bits;     // a bit per rank
+    std::vector<std::uint64_t> m_summary;  // a bit per word of m_bits that has one set
+    std::vector<Collider*> m_byRank;
+    int m_count = 0;
+};
+
 class MovingTable {
 public:
     static constexpr float kMaxMovingWidth = 4.0f;
 
-    /// `shapes` run beside `items`.
-    void Build(const std::vector<TableEntry>& items, const std::vector<QueryShape>& shapes);
+    /// `shapes` run beside `items`; `triggerFlag` is the bit of TableEntry::flags that marks a
+    /// trigger.
+    void Build(const std::vector<TableEntry>& items, const std::vector<QueryShape>& shapes,
+               std::uint8_t triggerFlag);
     void Clear();
 
     const std::vector<TableEntry>& Entries() const { return m_entries; }
-    /// The query shape of Entries()[i].
-    const QueryShape& ShapeAt(int i) const { return m_shapes[static_cast<std::size_t>(i)]; }
-    /// The entry of a rank (QueryShape::rank): its collider and id.
-    Collider* ColliderByRank(int rank) const { return m_byRank[static_cast<std::size_t>(rank)]; }
-    InstanceId IdByRank(int rank) const { return m_idByRank[static_cast<std::size_t>(rank)]; }
     const std::vector<TableEntry>& Big() const { return m_big; }
     /// An upper bound of every entry's width in x and in z.
     float Reach() const { return m_reach; }
+    /// The instance id of the entry of a rank (its place among the entries in id order).
+    InstanceId IdByRank(int rank) const { return m_idByRank[static_cast<std::size_t>(rank)]; }
+    /// Some entry is of a shape that SphereHits leaves to the caller (IsOther).
+    bool HasOthers() const { return m_others > 0; }
+    bool IsOther(int i) const { return m_lanes.other[static_cast<std::size_t>(i)] != 0; }
 
     /// Calls visit(entry, index) for every entry whose bounds may overlap [min, max] in x and
     /// z: the entries of the cells their min corner could be in. Each entry at most once.
     template <class F>
     void ForRange(Vec3 min, Vec3 max, F&& visit) const {
+        ForSpans(min, max, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) visit(m_entries[static_cast<std::size_t>(i)], i);
+        });
+    }
+
+    /// What a sphere query asks of the spheres and capsules.
+    struct SphereQuery {
+        Vec3 center;
+        float radius = 0;
+        std::uint32_t layers = ~0u;  // layer bits to take; ~0u takes entries on no layer too
+        bool skipTriggers = false;
+    };
+    /// The sphere query over the entries that are spheres or capsules: every one that passes
+    /// the filter, whose bounds meet the query's and whose shape touches the sphere (touching
+    /// counts) is noted in `hits`. The same bounds and exact test, in the same floats, as a test
+    /// of one entry at a time.
+    void SphereHits(const SphereQuery& query, RankedHits& hits) const;
+
+private:
+    /// Calls visit(begin, end) for the spans of entries that ForRange visits, row by row.
+    template <class F>
+    void ForSpans(Vec3 min, Vec3 max, F&& visit) const {
         if (m_entries.empty()) return;
         const int x0 = m_frame.CellX(min.x - m_reach), x1 = m_frame.CellX(max.x);
         const int z0 = m_frame.CellZ(min.z - m_reach), z1 = m_frame.CellZ(max.z);
         for (int z = z0; z <= z1; ++z) {
             const int row = z * m_frame.w;
-            const int end = m_start[static_cast<std::size_t>(row + x1 + 1)];
-            for (int i = m_start[static_cast<std::size_t>(row + x0)]; i < end; ++i)
-                visit(m_entries[static_cast<std::size_t>(i)], i);
+            visit(m_start[static_cast<std::size_t>(row + x0)],
+                  m_start[static_cast<std::size_t>(row + x1 + 1)]);
         }
     }
+    void RankById(const std::vector<QueryShape>& shapes);
 
-private:
-    void RankById();
+    // What the queries read of the entries, one array per field in table order, so that they
+    // test several entries at a time. Each array has kLanePad more elements than there are
+    // entries, so that a group of lanes may be loaded from any entry; the padding's rank is the
+    // entry count. Entries of other shapes have NaN ends (they fail every test) and `other` set.
+    static constexpr std::size_t kLanePad = 3;
+    struct Lanes {
+        std::vector<float> ax, ay, az, bx, by, bz, radius;
+        std::vector<std::uint32_t> layerBit;  // 1 << layer, 0 for no layer
+        std::vector<std::uint32_t> trigger;   // all ones for a trigger
+        std::vector<int> rank;                // the entry's place in id order
+        std::vector<Collider*> collider;
+        std::vector<std::uint8_t> other;
+    };
 
     grid_detail::Frame m_frame;
     float m_reach = 0;
     std::vector<int> m_start;  // per cell: its first entry; one more at the end
     std::vector<TableEntry> m_entries;
-    std::vector<QueryShape> m_shapes;
-    std::vector<Collider*> m_byRank;
+    Lanes m_lanes;
+    int m_others = 0;
     std::vector<InstanceId> m_idByRank;
     std::vector<TableEntry> m_big;
-    std::vector<int> m_cellOf, m_fill;
+    std::vector<int> m_cellOf, m_fill, m_itemOf;
     std::vector<std::uint64_t> m_rankKeys, m_rankScratch;  // scratch of the build
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "PhysicsProbe.h"
 
 using namespace engine;
@@ -163,6 +166,88 @@ TEST_F(SphereQuery, MaskedQueriesSeeCollidersWithAndWithoutBodiesAsTheyChange) {
     EXPECT_TRUE(Names({0, 0, 0}, 2, LayerBit(8)).empty());
     EXPECT_EQ(Names({5, 0, 0}, 1, LayerBit(8)), (std::vector<std::string>{"post"}));
     EXPECT_EQ(Names({0, 0, 0}, 2, LayerBit(0)), (std::vector<std::string>{"walker", "tile"}));
+}
+
+TEST_F(SphereQuery, CollidersWithABodyAnswerExactlyAsTheirTwinsWithout) {
+    // Colliders with a body are tested several at a time from a table of their own, those
+    // without one at a time: twins placed alike, one of each kind, must give the same answers
+    // (exact touches included) in creation order, before and after slots are given up and taken
+    // again out of creation order.
+    Random random(5);
+    int made = 0;
+    // Half the coordinates on a half-unit lattice, where distances often add up to the radii
+    // exactly.
+    auto coordinate = [&](int halfUnits) {
+        return 0.5f * (random.Range(0, 2) ? random.Range(0.0f, static_cast<float>(halfUnits))
+                                          : static_cast<float>(random.Range(0, halfUnits + 1)));
+    };
+    auto makeTwins = [&] {
+        const Vec3 at{coordinate(24), coordinate(1), coordinate(24)};
+        const Quat turn = random.Range(0, 2)
+                              ? Quat::Identity()
+                              : Quat::Euler(random.Range(0.0f, 360.0f), random.Range(0.0f, 360.0f), 0);
+        const int kind = random.Range(0, 3);
+        const float size = 0.25f * static_cast<float>(random.Range(1, 8));
+        const auto axis = static_cast<CapsuleAxis>(random.Range(0, 3));
+        const bool trigger = random.Range(0, 2) == 1;
+        for (const char* side : {"still", "moving"}) {
+            SceneObject& o = World().CreateObject(side + std::to_string(made));
+            o.GetTransform().SetPositionAndRotation(at, turn);
+            const bool moving = side[0] == 'm';
+            o.SetLayer(moving ? 8 : 1);
+            if (moving) o.AddComponent<KinematicBody>();
+            Collider* c = nullptr;
+            if (kind == 0) {
+                auto& sphere = o.AddComponent<SphereCollider>();
+                sphere.SetRadius(size);
+                c = &sphere;
+            } else if (kind == 1) {
+                auto& capsule = o.AddComponent<CapsuleCollider>();
+                capsule.SetRadius(size * 0.5f);
+                capsule.SetHeight(size * 3);
+                capsule.SetAxis(axis);
+                c = &capsule;
+            } else {
+                auto& box = o.AddComponent<BoxCollider>();
+                box.SetSize({size, 2 * size, size});
+                c = &box;
+            }
+            c->SetTrigger(trigger);
+        }
+        ++made;
+    };
+    auto strip = [](std::vector<std::string> names, std::size_t prefix) {
+        for (std::string& n : names) n = n.substr(prefix);
+        return names;
+    };
+    auto compare = [&] {
+        for (int q = 0; q < 300; ++q) {
+            const Vec3 center{coordinate(24), coordinate(1), coordinate(24)};
+            const float radius = 0.25f * static_cast<float>(random.Range(0, 20));
+            const auto triggers = random.Range(0, 3) ? QueryTriggers::Include : QueryTriggers::Ignore;
+            const std::vector<std::string> still = strip(Names(center, radius, LayerBit(1), triggers), 5);
+            const std::vector<std::string> moving = strip(Names(center, radius, LayerBit(8), triggers), 6);
+            ASSERT_EQ(moving, still) << "query " << q << " at " << center.x << ", " << center.y << ", "
+                                     << center.z << " radius " << radius;
+            // Both tables in one query: each still collider just before its twin.
+            std::vector<std::string> both;
+            for (const std::string& n : still) {
+                both.push_back("still" + n);
+                both.push_back("moving" + n);
+            }
+            ASSERT_EQ(Names(center, radius, kAllLayers, triggers), both) << "query " << q;
+        }
+    };
+    for (int i = 0; i < 300; ++i) makeTwins();
+    compare();
+    Step();
+    // Every third pair gives its slots up; the new ones take them, so slots and creation order
+    // no longer agree.
+    for (int i = 0; i < 300; i += 3)
+        for (const char* side : {"still", "moving"}) World().Destroy(*World().Find(side + std::to_string(i)));
+    Step();
+    for (int i = 0; i < 100; ++i) makeTwins();
+    compare();
 }
 
 }  // namespace
