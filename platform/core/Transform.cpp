@@ -6,46 +6,54 @@
 
 namespace engine {
 
-void Transform::MarkDirty() {
-    // Children are marked too: their world values derive from ours. A node that is dirty already
-    // has dirty descendants (only UpdateWorld cleans a node, and it cleans the ancestors first),
-    // and its version moved on since it was last read (Version() cleans the node it reads), so
-    // the walk stops there: a bar moved every frame and read by no one costs one test.
-    if (m_dirty) return;
-    m_dirty = true;
-    ++m_version;
-    for (Transform* c : m_children) c->MarkDirty();
+void Transform::MarkDirty(std::uint8_t what) {
+    // Children are marked too: their world values derive from ours. Whatever changes here moves
+    // their world position; a change of our rotation or scale changes theirs as well. A node
+    // marked with all of `what` already has descendants marked with it (only UpdateWorld cleans
+    // a node, and it cleans the ancestors first), and its version moved on since it was last
+    // read (Version() cleans the node it reads), so the walk stops there: a bar moved every frame
+    // and read by no one costs one test.
+    if ((m_dirty & what) == what) return;
+    if (!m_dirty) ++m_version;
+    m_dirty |= what;
+    for (Transform* c : m_children) c->MarkDirty(what | kPositionDirty);
 }
 
 void Transform::UpdateWorld() const {
     if (!m_dirty) return;
     if (m_parent) {
         if (m_parent->m_dirty) m_parent->UpdateWorld();
-        m_worldRotation = (m_parent->m_worldRotation * m_localRotation).Normalized();
-        m_worldScale = Vec3::Scale(m_parent->m_worldScale, m_localScale);
-        m_worldPosition = m_parent->m_worldPosition +
-                          m_parent->m_worldRotation * Vec3::Scale(m_parent->m_worldScale, m_localPosition);
+        // A value not marked would come out as the same floats: what it is made from did not
+        // change since it was made.
+        if (m_dirty & kRotationScaleDirty) {
+            m_worldRotation = (m_parent->m_worldRotation * m_localRotation).Normalized();
+            m_worldScale = Vec3::Scale(m_parent->m_worldScale, m_localScale);
+        }
+        if (m_dirty & kPositionDirty)
+            m_worldPosition =
+                m_parent->m_worldPosition +
+                m_parent->m_worldRotation * Vec3::Scale(m_parent->m_worldScale, m_localPosition);
     } else {
         m_worldPosition = m_localPosition;
         m_worldRotation = m_localRotation;
         m_worldScale = m_localScale;
     }
-    m_dirty = false;
+    m_dirty = 0;
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
     m_localPosition = p;
-    MarkDirty();
+    MarkDirty(kPositionDirty);
 }
 
 void Transform::SetLocalRotation(Quat r) {
     m_localRotation = r.Normalized();
-    MarkDirty();
+    MarkDirty(kRotationScaleDirty);
 }
 
 void Transform::SetLocalScale(Vec3 s) {
     m_localScale = s;
-    MarkDirty();
+    MarkDirty(kRotationScaleDirty);
 }
 
 void Transform::SetLocalPositionAndRotation(Vec3 p, Quat r) {
@@ -67,17 +75,24 @@ void Transform::SetPosition(Vec3 p) {
     } else {
         m_localPosition = p;
     }
-    MarkDirty();
+    MarkDirty(kPositionDirty);
 }
 
 void Transform::SetRotation(Quat r) {
     m_localRotation = m_parent ? (Quat::Inverse(m_parent->Rotation()) * r).Normalized() : r.Normalized();
-    MarkDirty();
+    MarkDirty(kRotationScaleDirty);
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
-    SetPosition(p);
-    SetRotation(r);
+    // Both local values come from the parent alone: one walk over the children marks both.
+    if (m_parent) {
+        m_localPosition = m_parent->InverseTransformPoint(p);
+        m_localRotation = (Quat::Inverse(m_parent->Rotation()) * r).Normalized();
+    } else {
+        m_localPosition = p;
+        m_localRotation = r.Normalized();
+    }
+    MarkDirty(kAllDirty);
 }
 
 void Transform::LookAt(Vec3 target, Vec3 up) {

@@ -97,7 +97,10 @@ public:
 private:
     friend class SceneObject;
     friend class World;
-    void MarkDirty();
+    // What UpdateWorld has to recompute: the world position, or the world rotation and scale
+    // (which a change of position above or here leaves as they are).
+    enum Dirty : std::uint8_t { kPositionDirty = 1, kRotationScaleDirty = 2, kAllDirty = 3 };
+    void MarkDirty(std::uint8_t what = kAllDirty);
     void UpdateWorld() const;
 
     SceneObject* m_owner;
@@ -109,7 +112,7 @@ private:
     mutable Vec3 m_worldPosition;
     mutable Quat m_worldRotation;
     mutable Vec3 m_worldScale = Vec3::One();
-    mutable bool m_dirty = false;
+    mutable std::uint8_t m_dirty = 0;  // Dirty bits
     std::uint32_t m_version = 0;
 };
 

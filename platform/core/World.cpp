@@ -50,7 +50,7 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
     auto* o = new SceneObject(*this, std::move(name), isTemplate);
     Register(*o);
     o->m_transform.m_parent = parent;
-    o->m_transform.m_dirty = true;  // world values come from the parent, not the defaults
+    o->m_transform.m_dirty = Transform::kAllDirty;  // world values come from the parent, not the defaults
     o->AttachToParentList();
     o->m_inWorld = true;
     BeginBatch();
@@ -211,7 +211,7 @@ SceneObject& World::CloneTree(const SceneObject& src, Transform* parent, bool as
     o->m_transform.m_localPosition = src.m_transform.m_localPosition;
     o->m_transform.m_localRotation = src.m_transform.m_localRotation;
     o->m_transform.m_localScale = src.m_transform.m_localScale;
-    o->m_transform.m_dirty = true;
+    o->m_transform.m_dirty = Transform::kAllDirty;
     if (parent) {
         o->m_transform.m_parent = parent;
         parent->m_children.push_back(&o->m_transform);

@@ -95,13 +95,14 @@ void PhysicsWorld::Register(Collider& c) {
     } else {
         slot = static_cast<int>(m_proxies.size());
         m_proxies.emplace_back();
+        m_poses.emplace_back();
         m_hot.emplace_back();
         m_geometry.emplace_back();
         m_big.push_back(0);
         m_serials.push_back(0);
-        m_queryShapes.emplace_back();
         m_paired.push_back(0);
         m_ids.push_back(0);
+        m_colliders.push_back(nullptr);
         m_targets.emplace_back();
         m_hookCache.emplace_back();
     }
@@ -116,6 +117,7 @@ void PhysicsWorld::Register(Collider& c) {
     p.serial = ++m_nextSerial;
     p.version = p.transform->Version();
     m_ids[s] = c.GetInstanceId();
+    m_colliders[s] = &c;
     m_targets[s] = {&c, &c.Owner(), nullptr, p.serial};
     m_serials[s] = p.serial;
     m_hookCache[s] = {};
@@ -199,6 +201,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     p = Proxy{};
     m_hot[s] = Hot{};
     m_ids[s] = 0;
+    m_colliders[s] = nullptr;
     m_targets[s] = Target{};
     m_serials[s] = 0;
     m_hookCache[s] = {};
@@ -337,6 +340,7 @@ void PhysicsWorld::BuildShape(int slot) {
     }
     if (p.object) p.object->setCollisionShape(shape.get());
     p.shape = std::move(shape);
+    p.poseValid = false;  // the capsule's half axis follows from the shape
     // Fixed with the shape: the pose updates leave them (and their cache line) alone.
     g.radius = p.radius;
     g.half = p.coreHalf;
@@ -346,33 +350,25 @@ void PhysicsWorld::UpdatePose(int slot) {
     const auto s = static_cast<std::size_t>(slot);
     Proxy& p = m_proxies[s];
     shape_tests::Geometry& g = m_geometry[s];
-    // The axes follow from the rotation alone: kept while it is bitwise the same.
+    PoseCache& c = m_poses[s];
     const Quat rotation = p.transform->Rotation();
-    if (!p.axesValid || std::memcmp(&rotation, &p.axesRotation, sizeof(Quat)) != 0) {
-        Axes(rotation, g.axis);
-        p.axesRotation = rotation;
-        p.axesValid = true;
+    const Vec3 scale = p.transform->LossyScale();
+    const Vec3 center = p.collider->Center();
+    const bool turned = !p.poseValid || std::memcmp(&rotation, &c.rotation, sizeof(Quat)) != 0;
+    if (turned || std::memcmp(&scale, &c.scale, sizeof(Vec3)) != 0 ||
+        std::memcmp(&center, &c.center, sizeof(Vec3)) != 0) {
+        if (turned) Axes(rotation, g.axis);
+        c.rotation = rotation;
+        c.scale = scale;
+        c.center = center;
+        c.offset = rotation * Vec3::Scale(scale, center);  // as Transform::TransformPoint has it
+        c.halfAxis = g.axis[p.capsuleAxis] * p.halfSegment;
+        p.poseValid = true;
     }
-    g.center = p.transform->TransformPoint(p.collider->Center());
-    QueryShape& q = m_queryShapes[s];
-    q.id = m_ids[s];
-    q.collider = p.collider;
-    q.radius = g.radius;
-    switch (g.kind) {
-        case shape_tests::Kind::Capsule: {
-            Vec3 d = g.axis[p.capsuleAxis] * p.halfSegment;
-            g.a = g.center - d;
-            g.b = g.center + d;
-            q.kind = QueryShape::Capsule;
-            q.a = g.a;
-            q.b = g.b;
-            break;
-        }
-        case shape_tests::Kind::Sphere:
-            q.kind = QueryShape::Sphere;
-            q.a = g.center;
-            break;
-        case shape_tests::Kind::Box: q.kind = QueryShape::Other; break;
+    g.center = p.transform->Position() + c.offset;
+    if (g.kind == shape_tests::Kind::Capsule) {
+        g.a = g.center - c.halfAxis;
+        g.b = g.center + c.halfAxis;
     }
     g.Bounds(m_hot[s].min, m_hot[s].max);
 }
@@ -387,9 +383,9 @@ void PhysicsWorld::MarkRetest(int slot) {
 // --- the step --------------------------------------------------------------------------------
 
 void PhysicsWorld::Sync() {
-    // Pass 1 finds what changed and settles the bodies first, so that the broadphase filter
-    // sees final body links when pass 2 moves bounds and makes pairs.
-    m_changed.clear();
+    // One pass: each changed collider settles its body, then its pose; no update reads another
+    // slot, so the order within the pass does not matter.
+    int moved = 0;
     const int n = static_cast<int>(m_proxies.size());
     for (int i = 0; i < n; ++i) {
         Proxy& p = m_proxies[static_cast<std::size_t>(i)];
@@ -398,10 +394,10 @@ void PhysicsWorld::Sync() {
         if (v == p.version && !p.dirty) continue;
         if ((p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain)) ResolveBody(i);
         p.version = v;
-        m_changed.push_back(i);
+        Refresh(i);
+        ++moved;
     }
-    for (int i : m_changed) Refresh(i);
-    stats.movedColliders += static_cast<int>(m_changed.size());
+    stats.movedColliders += moved;
 }
 
 void PhysicsWorld::SyncOne(int slot) {
@@ -628,25 +624,20 @@ void PhysicsWorld::Detect() {
 
 void PhysicsWorld::EnsureTables() {
     if (m_movingBuilt == m_movingGen && m_stillBuilt == m_stillGen) return;
-    auto gather = [&](bool still) {
-        m_items.clear();
-        m_itemShapes.clear();
-        for (std::size_t s = 0; s < m_hot.size(); ++s) {
-            const Hot& h = m_hot[s];
-            if (!(h.flags & kLive) || ((h.flags & kStill) != 0) != still) continue;
-            m_items.push_back({h.min, h.max, h.bodyId, static_cast<int>(s), h.flags, h.layer});
-            if (!still) m_itemShapes.push_back(m_queryShapes[s]);
-        }
-    };
     if (m_movingBuilt != m_movingGen) {
         for (const TableEntry& e : m_moving.Big()) m_big[static_cast<std::size_t>(e.slot)] = 0;
-        gather(false);
-        m_moving.Build(m_items, m_itemShapes, kTrigger);
+        m_moving.Build(m_hot, {m_geometry.data(), m_ids.data(), m_colliders.data()}, kLive | kStill, kLive,
+                       kTrigger);
         m_movingBuilt = m_movingGen;
     }
     if (m_stillBuilt != m_stillGen) {
         for (const TableEntry& e : m_still.Big()) m_big[static_cast<std::size_t>(e.slot)] = 0;
-        gather(true);
+        m_items.clear();
+        for (std::size_t s = 0; s < m_hot.size(); ++s) {
+            const Hot& h = m_hot[s];
+            if ((h.flags & (kLive | kStill)) == (kLive | kStill))
+                m_items.push_back({h.min, h.max, h.bodyId, static_cast<int>(s), h.flags, h.layer});
+        }
         m_still.Build(m_items, kTrigger);
         m_stillBuilt = m_stillGen;
     }

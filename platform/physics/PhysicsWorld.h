@@ -77,10 +77,9 @@ private:
         std::uint32_t version = 0;  // transform version last synced
         std::uint8_t dirty = 0;     // Dirty bits
         bool still = true;          // no body: in the still table (kStill mirrors it)
-        bool axesValid = false;
+        bool poseValid = false;     // m_poses holds what the pose update made for this shape
         std::uint8_t capsuleAxis = 1;
         std::uint64_t chain = 0;  // hash of the parent chain when the body was resolved
-        Quat axesRotation;        // the rotation the geometry's axes were made from
         Vec3 scale;               // world scale the shape was built for
         float halfSegment = 0;    // capsule: half the distance between the cap centres
         // The rest.
@@ -94,13 +93,19 @@ private:
         std::unique_ptr<btConvexShape> shape;
     };
 
-    // What the pair search and the queries read for every neighbour: 32 bytes.
-    struct Hot {
-        Vec3 min, max;           // bounds of the shape
-        InstanceId bodyId = 0;   // 0: no body; colliders of one body never pair
-        std::uint8_t flags = 0;  // HotFlags
-        std::uint8_t layer = 0;  // the object's layer as of m_layerChanges; kNoLayer outside 0..31
+    // What the pose update made of a slot's world rotation, world scale and centre, and from
+    // what: kept while those are bitwise the same (walkers that never turn), since making it
+    // again would give the same floats.
+    struct alignas(64) PoseCache {
+        Quat rotation;
+        Vec3 scale, center;
+        Vec3 offset;    // rotation * (scale * center): the shape's centre from the object's position
+        Vec3 halfAxis;  // capsule: the world axis times half the segment
     };
+
+    // What the pair search and the queries read for every neighbour: 32 bytes.
+    // Flags are HotFlags; the layer is the object's as of m_layerChanges.
+    using Hot = SlotRecord;
     static constexpr std::uint8_t kNoLayer = 0xFF;
     static std::uint8_t LayerOf(const SceneObject& o) {
         return o.Layer() >= 0 && o.Layer() < 32 ? static_cast<std::uint8_t>(o.Layer()) : kNoLayer;
@@ -178,17 +183,17 @@ private:
     MovingTable m_moving;
     StillTable m_still;
     std::uint64_t m_movingGen = 1, m_movingBuilt = 0, m_stillGen = 1, m_stillBuilt = 0;
-    std::vector<TableEntry> m_items;         // scratch of the table builds
-    std::vector<QueryShape> m_itemShapes;    // beside m_items
-    std::vector<QueryShape> m_queryShapes;   // per slot, kept by UpdatePose
+    std::vector<TableEntry> m_items;         // scratch of the still table's build
     std::vector<std::uint8_t> m_changedNow;  // per slot, during Detect: see Changed()
     std::vector<std::uint32_t> m_serials;    // per slot: the registration serial (0: free), compact
     std::vector<std::uint8_t> m_big;         // per slot: in one of the tables' big lists
 
     std::vector<Proxy> m_proxies;
+    std::vector<PoseCache> m_poses;
     std::vector<Hot> m_hot;
     std::vector<shape_tests::Geometry> m_geometry;
-    std::vector<InstanceId> m_ids;  // the colliders' instance ids: their creation order
+    std::vector<InstanceId> m_ids;       // the colliders' instance ids: their creation order
+    std::vector<Collider*> m_colliders;  // the colliders (null: free slot), compact for the table build
     // Where a slot's hooks go: its object, and its body's object when that is another one.
     struct Target {
         Collider* collider = nullptr;  // null: free slot
@@ -222,7 +227,6 @@ private:
 
     std::vector<KinematicBody*> m_bodies;
 
-    std::vector<int> m_changed;                            // scratch of Sync
     std::vector<int> m_retest;                             // slots with kRetest set
     std::vector<int> m_bulletStale;                        // slots with kBulletStale set
     std::vector<std::pair<int, std::uint32_t>> m_joining;  // (slot, serial) not yet joined

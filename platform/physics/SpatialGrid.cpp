@@ -61,50 +61,50 @@ void MovingTable::Clear() {
     m_others = 0;
 }
 
-void MovingTable::Build(const std::vector<TableEntry>& items, const std::vector<QueryShape>& shapes,
-                        std::uint8_t triggerFlag) {
+void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& slots, std::uint8_t pick,
+                        std::uint8_t picked, std::uint8_t triggerFlag) {
     Clear();
     // Bin by the min corner; the widest entry decides how far a search looks to the low side.
-    // Items in increasing id order (slots taken in creation order, none reused) are ranked as
-    // they are placed; otherwise a sort ranks them afterwards.
+    // Slots in increasing id order (taken in creation order, none reused) are ranked as they are
+    // placed; otherwise a sort ranks them afterwards.
     float reach = 0;
     grid_detail::Extent extent;
     bool increasing = true;
     InstanceId last = 0;
-    m_cellOf.resize(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const TableEntry& e = items[i];
+    m_picked.clear();
+    for (std::size_t s = 0; s < records.size(); ++s) {
+        const SlotRecord& e = records[s];
+        if ((e.flags & pick) != picked) continue;
         const float wx = e.max.x - e.min.x, wz = e.max.z - e.min.z;
         // Not finite or too wide: NaN and infinities fail these comparisons too.
         if (!(wx <= kMaxMovingWidth && wz <= kMaxMovingWidth && e.min.x > -1e30f && e.min.z > -1e30f &&
               e.min.x < 1e30f && e.min.z < 1e30f)) {
-            m_cellOf[i] = -1;
-            m_big.push_back(e);
+            m_big.push_back({e.min, e.max, e.bodyId, static_cast<int>(s), e.flags, e.layer});
             continue;
         }
-        increasing = increasing && (!extent.any || shapes[i].id > last);
-        last = shapes[i].id;
-        m_cellOf[i] = 0;
+        increasing = increasing && (m_picked.empty() || slots.ids[s] > last);
+        last = slots.ids[s];
+        m_picked.push_back(static_cast<int>(s));
         reach = std::max(reach, std::max(wx, wz));
         extent.Add(e.min.x, e.min.z, e.min.x, e.min.z);
     }
     if (!extent.any) return;
     // A little over the widest width: the rounding of a width is below a millionth of it.
     m_reach = reach + reach * 1e-6f;
-    const auto binned = static_cast<long long>(items.size() - m_big.size());
-    m_frame = grid_detail::MakeFrame(extent.x0, extent.z0, extent.x1, extent.z1, m_reach, 2 * binned + 16);
+    const std::size_t n = m_picked.size();
+    m_frame = grid_detail::MakeFrame(extent.x0, extent.z0, extent.x1, extent.z1, m_reach,
+                                     2 * static_cast<long long>(n) + 16);
     const std::size_t cells = static_cast<std::size_t>(m_frame.w) * static_cast<std::size_t>(m_frame.h);
     m_start.assign(cells + 1, 0);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (m_cellOf[i] < 0) continue;
-        const int cell = m_frame.CellZ(items[i].min.z) * m_frame.w + m_frame.CellX(items[i].min.x);
-        m_cellOf[i] = cell;
+    m_cellOf.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const SlotRecord& e = records[static_cast<std::size_t>(m_picked[k])];
+        const int cell = m_frame.CellZ(e.min.z) * m_frame.w + m_frame.CellX(e.min.x);
+        m_cellOf[k] = cell;
         ++m_start[static_cast<std::size_t>(cell) + 1];
     }
     for (std::size_t c = 0; c < cells; ++c) m_start[c + 1] += m_start[c];
-    const auto n = static_cast<std::size_t>(binned);
     m_entries.resize(n);
-    m_itemOf.resize(n);
     m_idByRank.resize(n);
     Lanes& l = m_lanes;
     for (auto* v : {&l.ax, &l.ay, &l.az, &l.bx, &l.by, &l.bz, &l.radius}) v->resize(n + kLanePad);
@@ -113,30 +113,33 @@ void MovingTable::Build(const std::vector<TableEntry>& items, const std::vector<
     l.collider.resize(n + kLanePad);
     l.other.resize(n + kLanePad);
     m_fill.assign(m_start.begin(), m_start.end() - 1);
-    int rank = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (m_cellOf[i] < 0) continue;
-        const auto at = static_cast<std::size_t>(m_fill[static_cast<std::size_t>(m_cellOf[i])]++);
-        m_entries[at] = items[i];
-        m_itemOf[at] = static_cast<int>(i);
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto s = static_cast<std::size_t>(m_picked[k]);
+        const SlotRecord& e = records[s];
+        const auto at = static_cast<std::size_t>(m_fill[static_cast<std::size_t>(m_cellOf[k])]++);
+        m_entries[at] = {e.min, e.max, e.bodyId, static_cast<int>(s), e.flags, e.layer};
         if (increasing) {
-            l.rank[at] = rank;
-            m_idByRank[static_cast<std::size_t>(rank)] = shapes[i].id;
-            ++rank;
+            l.rank[at] = static_cast<int>(k);
+            m_idByRank[k] = slots.ids[s];
         }
     }
     // The queries' lanes, written in table order.
+    const float nan = std::nanf("");
     for (std::size_t at = 0; at < n; ++at) {
         const TableEntry& e = m_entries[at];
-        const QueryShape& q = shapes[static_cast<std::size_t>(m_itemOf[at])];
-        Vec3 a = q.a, b = q.kind == QueryShape::Capsule ? q.b : q.a;
-        float radius = q.radius;
-        l.other[at] = q.kind == QueryShape::Other;
-        if (l.other[at]) {
-            a = b = Vec3{std::nanf(""), std::nanf(""), std::nanf("")};
-            radius = std::nanf("");
+        const auto s = static_cast<std::size_t>(e.slot);
+        const shape_tests::Geometry& g = slots.geometry[s];
+        Vec3 a = g.center, b = g.center;
+        float radius = g.radius;
+        if (g.kind == shape_tests::Kind::Capsule) {
+            a = g.a;
+            b = g.b;
+        } else if (g.kind != shape_tests::Kind::Sphere) {  // read in full by the caller
+            a = b = Vec3{nan, nan, nan};
+            radius = nan;
             ++m_others;
         }
+        l.other[at] = g.kind != shape_tests::Kind::Sphere && g.kind != shape_tests::Kind::Capsule;
         l.ax[at] = a.x;
         l.ay[at] = a.y;
         l.az[at] = a.z;
@@ -146,21 +149,21 @@ void MovingTable::Build(const std::vector<TableEntry>& items, const std::vector<
         l.radius[at] = radius;
         l.layerBit[at] = e.layer < 32 ? std::uint32_t{1} << e.layer : 0u;
         l.trigger[at] = (e.flags & triggerFlag) ? ~0u : 0u;
-        l.collider[at] = q.collider;
+        l.collider[at] = slots.colliders[s];
     }
-    if (!increasing) RankById(shapes);
+    if (!increasing) RankById(slots.ids);
     for (std::size_t at = n; at < n + kLanePad; ++at) {
         l.rank[at] = static_cast<int>(n);
         l.collider[at] = nullptr;
     }
 }
 
-void MovingTable::RankById(const std::vector<QueryShape>& shapes) {
+void MovingTable::RankById(const InstanceId* ids) {
     // Each entry's place in id order, by a radix sort of (id - smallest, index) words over the
     // id bits only, 11 at a time: queries then put their hits in id order without sorting.
     const std::size_t n = m_entries.size();
     auto order = [](InstanceId id) { return static_cast<std::uint32_t>(id) ^ 0x80000000u; };
-    auto idAt = [&](std::size_t at) { return shapes[static_cast<std::size_t>(m_itemOf[at])].id; };
+    auto idAt = [&](std::size_t at) { return ids[static_cast<std::size_t>(m_entries[at].slot)]; };
     std::uint32_t lo = ~0u, hi = 0;
     for (std::size_t i = 0; i < n; ++i) {
         lo = std::min(lo, order(idAt(i)));

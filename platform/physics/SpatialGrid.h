@@ -26,6 +26,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/math/Math.h"
+#include "platform/physics/ShapeTests.h"
 
 namespace engine {
 
@@ -39,15 +40,13 @@ struct TableEntry {
     std::uint8_t layer = 0;
 };
 
-/// What a sphere query needs of a moving collider: a sphere (a) or a capsule (a to b) grown by
-/// `radius`, or `kind` Other for a shape the query reads in full.
-struct QueryShape {
-    enum Kind : std::uint8_t { Sphere, Capsule, Other };
-    Vec3 a, b;
-    float radius = 0;
-    InstanceId id = 0;
-    Kind kind = Other;
-    Collider* collider = nullptr;
+/// A collider's compact record, kept per slot by the world: what the pair search and the
+/// tables read of it (32 bytes).
+struct SlotRecord {
+    Vec3 min, max;           // bounds of the shape
+    InstanceId bodyId = 0;   // 0: no body; colliders of one body never pair
+    std::uint8_t flags = 0;  // the world's flags
+    std::uint8_t layer = 0;  // 0..31, or 0xFF for a layer outside them
 };
 
 namespace grid_detail {
@@ -123,10 +122,17 @@ class MovingTable {
 public:
     static constexpr float kMaxMovingWidth = 4.0f;
 
-    /// `shapes` run beside `items`; `triggerFlag` is the bit of TableEntry::flags that marks a
-    /// trigger.
-    void Build(const std::vector<TableEntry>& items, const std::vector<QueryShape>& shapes,
-               std::uint8_t triggerFlag);
+    /// What the table takes of a slot besides its record, indexed by slot: the shape summary
+    /// (its sphere and capsule fields, for the queries), the instance id and the collider.
+    struct SlotData {
+        const shape_tests::Geometry* geometry = nullptr;
+        const InstanceId* ids = nullptr;
+        Collider* const* colliders = nullptr;
+    };
+    /// Builds from the slots whose record's flags, masked by `pick`, equal `picked`, in one read
+    /// of their records; `triggerFlag` is the flag of a trigger.
+    void Build(const std::vector<SlotRecord>& records, const SlotData& slots, std::uint8_t pick,
+               std::uint8_t picked, std::uint8_t triggerFlag);
     void Clear();
 
     const std::vector<TableEntry>& Entries() const { return m_entries; }
@@ -174,7 +180,7 @@ private:
                   m_start[static_cast<std::size_t>(row + x1 + 1)]);
         }
     }
-    void RankById(const std::vector<QueryShape>& shapes);
+    void RankById(const InstanceId* ids);
 
     // What the queries read of the entries, one array per field in table order, so that they
     // test several entries at a time. Each array has kLanePad more elements than there are
@@ -198,7 +204,7 @@ private:
     int m_others = 0;
     std::vector<InstanceId> m_idByRank;
     std::vector<TableEntry> m_big;
-    std::vector<int> m_cellOf, m_fill, m_itemOf;
+    std::vector<int> m_picked, m_cellOf, m_fill;
     std::vector<std::uint64_t> m_rankKeys, m_rankScratch;  // scratch of the build
 };
 
