@@ -95,7 +95,6 @@ void PhysicsWorld::Register(Collider& c) {
     } else {
         slot = static_cast<int>(m_proxies.size());
         m_proxies.emplace_back();
-        m_poses.emplace_back();
         m_hot.emplace_back();
         m_geometry.emplace_back();
         m_big.push_back(0);
@@ -103,6 +102,7 @@ void PhysicsWorld::Register(Collider& c) {
         m_paired.push_back(0);
         m_ids.push_back(0);
         m_colliders.push_back(nullptr);
+        m_pendingMark.push_back(0);
         m_targets.emplace_back();
         m_hookCache.emplace_back();
     }
@@ -340,7 +340,6 @@ void PhysicsWorld::BuildShape(int slot) {
     }
     if (p.object) p.object->setCollisionShape(shape.get());
     p.shape = std::move(shape);
-    p.poseValid = false;  // the capsule's half axis follows from the shape
     // Fixed with the shape: the pose updates leave them (and their cache line) alone.
     g.radius = p.radius;
     g.half = p.coreHalf;
@@ -350,25 +349,18 @@ void PhysicsWorld::UpdatePose(int slot) {
     const auto s = static_cast<std::size_t>(slot);
     Proxy& p = m_proxies[s];
     shape_tests::Geometry& g = m_geometry[s];
-    PoseCache& c = m_poses[s];
+    // The axes follow from the rotation alone: kept while it is bitwise the same.
     const Quat rotation = p.transform->Rotation();
-    const Vec3 scale = p.transform->LossyScale();
-    const Vec3 center = p.collider->Center();
-    const bool turned = !p.poseValid || std::memcmp(&rotation, &c.rotation, sizeof(Quat)) != 0;
-    if (turned || std::memcmp(&scale, &c.scale, sizeof(Vec3)) != 0 ||
-        std::memcmp(&center, &c.center, sizeof(Vec3)) != 0) {
-        if (turned) Axes(rotation, g.axis);
-        c.rotation = rotation;
-        c.scale = scale;
-        c.center = center;
-        c.offset = rotation * Vec3::Scale(scale, center);  // as Transform::TransformPoint has it
-        c.halfAxis = g.axis[p.capsuleAxis] * p.halfSegment;
-        p.poseValid = true;
+    if (!p.axesValid || std::memcmp(&rotation, &p.axesRotation, sizeof(Quat)) != 0) {
+        Axes(rotation, g.axis);
+        p.axesRotation = rotation;
+        p.axesValid = true;
     }
-    g.center = p.transform->Position() + c.offset;
+    g.center = p.transform->TransformPoint(p.collider->Center());
     if (g.kind == shape_tests::Kind::Capsule) {
-        g.a = g.center - c.halfAxis;
-        g.b = g.center + c.halfAxis;
+        Vec3 d = g.axis[p.capsuleAxis] * p.halfSegment;
+        g.a = g.center - d;
+        g.b = g.center + d;
     }
     g.Bounds(m_hot[s].min, m_hot[s].max);
 }
@@ -622,15 +614,35 @@ void PhysicsWorld::Detect() {
     m_retest.clear();
 }
 
-void PhysicsWorld::EnsureTables() {
-    if (m_movingBuilt == m_movingGen && m_stillBuilt == m_stillGen) return;
-    if (m_movingBuilt != m_movingGen) {
+void PhysicsWorld::NoteMovingChange(int slot) {
+    if (!m_movingPatchable) return;
+    if (m_big[static_cast<std::size_t>(slot)] || m_movingPending.size() >= kMaxPending) {
+        m_movingPatchable = false;  // a build is cheaper than testing them one at a time
+        return;
+    }
+    std::uint8_t& mark = m_pendingMark[static_cast<std::size_t>(slot)];
+    if (mark) return;
+    mark = 1;
+    m_movingPending.push_back(slot);
+}
+
+void PhysicsWorld::EnsureTables(bool forQuery) {
+    const bool moving = m_movingBuilt != m_movingGen, still = m_stillBuilt != m_stillGen;
+    if (!moving && !still) return;
+    if (moving && forQuery && m_movingPatchable) {
+        for (; m_pendingHidden < m_movingPending.size(); ++m_pendingHidden)
+            m_moving.Hide(m_movingPending[m_pendingHidden]);
+    } else if (moving) {
         for (const TableEntry& e : m_moving.Big()) m_big[static_cast<std::size_t>(e.slot)] = 0;
         m_moving.Build(m_hot, {m_geometry.data(), m_ids.data(), m_colliders.data()}, kLive | kStill, kLive,
                        kTrigger);
         m_movingBuilt = m_movingGen;
+        for (int slot : m_movingPending) m_pendingMark[static_cast<std::size_t>(slot)] = 0;
+        m_movingPending.clear();
+        m_pendingHidden = 0;
+        m_movingPatchable = true;
     }
-    if (m_stillBuilt != m_stillGen) {
+    if (still) {
         for (const TableEntry& e : m_still.Big()) m_big[static_cast<std::size_t>(e.slot)] = 0;
         m_items.clear();
         for (std::size_t s = 0; s < m_hot.size(); ++s) {
@@ -937,6 +949,7 @@ void PhysicsWorld::RefreshLayers() {
     m_layerChanges = changes;
     ++m_movingGen;
     ++m_stillGen;
+    m_movingPatchable = false;  // the table's layers are stale
     m_stillLayers = 0;
     for (std::size_t s = 0; s < m_targets.size(); ++s) {
         if (!m_targets[s].owner) continue;
@@ -950,7 +963,7 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     out.clear();
     if (!(radius >= 0)) return;
     RefreshLayers();
-    EnsureTables();
+    EnsureTables(true);
     m_queryHits.clear();
     m_queryKeys.clear();
     // Each hit's key: its instance id (order kept for negative ones too) above its index.
@@ -979,6 +992,13 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
             if (m_moving.IsOther(i)) consider(e);
         });
     for (const TableEntry& e : m_moving.Big()) consider(e);
+    // Moving colliders changed since the table was built (between steps), one at a time.
+    if (m_movingBuilt != m_movingGen)
+        for (int slot : m_movingPending) {
+            const Hot& h = m_hot[static_cast<std::size_t>(slot)];
+            if ((h.flags & (kLive | kStill)) == kLive)
+                consider({h.min, h.max, h.bodyId, slot, h.flags, h.layer});
+        }
     // A query masked to layers that no still collider is on leaves the still table out.
     if (layers == kAllLayers || (layers & m_stillLayers)) {
         m_still.ForRange(qmin, qmax, triggers == QueryTriggers::Include, true, consider);

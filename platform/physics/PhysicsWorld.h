@@ -77,9 +77,10 @@ private:
         std::uint32_t version = 0;  // transform version last synced
         std::uint8_t dirty = 0;     // Dirty bits
         bool still = true;          // no body: in the still table (kStill mirrors it)
-        bool poseValid = false;     // m_poses holds what the pose update made for this shape
+        bool axesValid = false;
         std::uint8_t capsuleAxis = 1;
         std::uint64_t chain = 0;  // hash of the parent chain when the body was resolved
+        Quat axesRotation;        // the rotation the geometry's axes were made from
         Vec3 scale;               // world scale the shape was built for
         float halfSegment = 0;    // capsule: half the distance between the cap centres
         // The rest.
@@ -91,16 +92,6 @@ private:
         float radius = 0;  // sphere and capsule radius; box margin
         std::unique_ptr<btCollisionObject> object;
         std::unique_ptr<btConvexShape> shape;
-    };
-
-    // What the pose update made of a slot's world rotation, world scale and centre, and from
-    // what: kept while those are bitwise the same (walkers that never turn), since making it
-    // again would give the same floats.
-    struct alignas(64) PoseCache {
-        Quat rotation;
-        Vec3 scale, center;
-        Vec3 offset;    // rotation * (scale * center): the shape's centre from the object's position
-        Vec3 halfAxis;  // capsule: the world axis times half the segment
     };
 
     // What the pair search and the queries read for every neighbour: 32 bytes.
@@ -144,16 +135,21 @@ private:
     void Refresh(int slot);
 
     /// Notes that a slot's compact record changed: the table that holds it is built again
-    /// before its next use.
+    /// before its next use. Queries in between may see the moving table as built, less the
+    /// slot's old entry, and test the slot on its own (m_movingPending).
     void Touch(int slot) {
         if (m_hot[static_cast<std::size_t>(slot)].flags & kStill) {
             ++m_stillGen;
         } else {
             ++m_movingGen;
+            NoteMovingChange(slot);
         }
     }
-    /// Builds the tables whose colliders changed since they were built.
-    void EnsureTables();
+    void NoteMovingChange(int slot);
+    /// Builds the tables whose colliders changed since they were built. For a query
+    /// (`forQuery`) the moving table may be patched instead: a registration, a removal or a move
+    /// between two turrets' queries then costs no build.
+    void EnsureTables(bool forQuery = false);
     void SearchPairs();
     void TestPair(int sa, int sb);
     void ApplyBodyMoves();
@@ -183,13 +179,20 @@ private:
     MovingTable m_moving;
     StillTable m_still;
     std::uint64_t m_movingGen = 1, m_movingBuilt = 0, m_stillGen = 1, m_stillBuilt = 0;
-    std::vector<TableEntry> m_items;         // scratch of the still table's build
+    std::vector<TableEntry> m_items;  // scratch of the still table's build
+    // The moving slots changed since the moving table was built, while they are few and none
+    // was in its big list (m_movingPatchable): the queries hide their old entries and test
+    // them one at a time.
+    static constexpr std::size_t kMaxPending = 64;
+    std::vector<int> m_movingPending;
+    std::vector<std::uint8_t> m_pendingMark;  // per slot: in m_movingPending
+    std::size_t m_pendingHidden = 0;          // the first ones of m_movingPending, hidden already
+    bool m_movingPatchable = false;
     std::vector<std::uint8_t> m_changedNow;  // per slot, during Detect: see Changed()
     std::vector<std::uint32_t> m_serials;    // per slot: the registration serial (0: free), compact
     std::vector<std::uint8_t> m_big;         // per slot: in one of the tables' big lists
 
     std::vector<Proxy> m_proxies;
-    std::vector<PoseCache> m_poses;
     std::vector<Hot> m_hot;
     std::vector<shape_tests::Geometry> m_geometry;
     std::vector<InstanceId> m_ids;       // the colliders' instance ids: their creation order

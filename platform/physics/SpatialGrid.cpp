@@ -61,6 +61,20 @@ void MovingTable::Clear() {
     m_others = 0;
 }
 
+namespace {
+
+constexpr std::size_t kAhead = 8;
+
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+}  // namespace
+
 void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& slots, std::uint8_t pick,
                         std::uint8_t picked, std::uint8_t triggerFlag) {
     Clear();
@@ -106,6 +120,7 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
     for (std::size_t c = 0; c < cells; ++c) m_start[c + 1] += m_start[c];
     m_entries.resize(n);
     m_idByRank.resize(n);
+    m_entryOf.resize(records.size());
     Lanes& l = m_lanes;
     for (auto* v : {&l.ax, &l.ay, &l.az, &l.bx, &l.by, &l.bz, &l.radius}) v->resize(n + kLanePad);
     for (auto* v : {&l.layerBit, &l.trigger}) v->resize(n + kLanePad);
@@ -117,7 +132,16 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
         const auto s = static_cast<std::size_t>(m_picked[k]);
         const SlotRecord& e = records[s];
         const auto at = static_cast<std::size_t>(m_fill[static_cast<std::size_t>(m_cellOf[k])]++);
-        m_entries[at] = {e.min, e.max, e.bodyId, static_cast<int>(s), e.flags, e.layer};
+        // Field by field: a braced temporary goes through the stack, and reading it back whole
+        // stalls on the narrower stores.
+        TableEntry& t = m_entries[at];
+        t.min = e.min;
+        t.max = e.max;
+        t.bodyId = e.bodyId;
+        t.slot = static_cast<int>(s);
+        t.flags = e.flags;
+        t.layer = e.layer;
+        m_entryOf[s] = static_cast<int>(at);
         if (increasing) {
             l.rank[at] = static_cast<int>(k);
             m_idByRank[k] = slots.ids[s];
@@ -128,6 +152,8 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
     for (std::size_t at = 0; at < n; ++at) {
         const TableEntry& e = m_entries[at];
         const auto s = static_cast<std::size_t>(e.slot);
+        // The summaries are read in table order, at random: ask for one a few entries ahead.
+        if (at + kAhead < n) Prefetch(&slots.geometry[static_cast<std::size_t>(m_entries[at + kAhead].slot)]);
         const shape_tests::Geometry& g = slots.geometry[s];
         Vec3 a = g.center, b = g.center;
         float radius = g.radius;
@@ -156,6 +182,18 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
         l.rank[at] = static_cast<int>(n);
         l.collider[at] = nullptr;
     }
+}
+
+void MovingTable::Hide(int slot) {
+    const auto s = static_cast<std::size_t>(slot);
+    if (s >= m_entryOf.size()) return;
+    const auto at = static_cast<std::size_t>(m_entryOf[s]);
+    if (at >= m_entries.size() || m_entries[at].slot != slot) return;  // not in the table
+    const float nan = std::nanf("");
+    for (auto* v :
+         {&m_lanes.ax, &m_lanes.ay, &m_lanes.az, &m_lanes.bx, &m_lanes.by, &m_lanes.bz, &m_lanes.radius})
+        (*v)[at] = nan;
+    m_lanes.other[at] = 0;
 }
 
 void MovingTable::RankById(const InstanceId* ids) {

@@ -141,6 +141,10 @@ public:
     float Reach() const { return m_reach; }
     /// The instance id of the entry of a rank (its place among the entries in id order).
     InstanceId IdByRank(int rank) const { return m_idByRank[static_cast<std::size_t>(rank)]; }
+    /// Takes the slot's entry, if it has one in the table, out of the queries' sight (SphereHits
+    /// and IsOther skip it); Entries() and ForRange are left as they are, so the pair search
+    /// needs a new build.
+    void Hide(int slot);
     /// Some entry is of a shape that SphereHits leaves to the caller (IsOther).
     bool HasOthers() const { return m_others > 0; }
     bool IsOther(int i) const { return m_lanes.other[static_cast<std::size_t>(i)] != 0; }
@@ -204,6 +208,7 @@ private:
     int m_others = 0;
     std::vector<InstanceId> m_idByRank;
     std::vector<TableEntry> m_big;
+    std::vector<int> m_entryOf;  // per slot: its entry's index, when that entry names the slot
     std::vector<int> m_picked, m_cellOf, m_fill;
     std::vector<std::uint64_t> m_rankKeys, m_rankScratch;  // scratch of the build
 };

@@ -171,8 +171,8 @@ TEST_F(SphereQuery, MaskedQueriesSeeCollidersWithAndWithoutBodiesAsTheyChange) {
 TEST_F(SphereQuery, CollidersWithABodyAnswerExactlyAsTheirTwinsWithout) {
     // Colliders with a body are tested several at a time from a table of their own, those
     // without one at a time: twins placed alike, one of each kind, must give the same answers
-    // (exact touches included) in creation order, before and after slots are given up and taken
-    // again out of creation order.
+    // (exact touches included) in creation order, after changes between two steps, and after
+    // slots are given up and taken again out of creation order.
     Random random(5);
     int made = 0;
     // Half the coordinates on a half-unit lattice, where distances often add up to the radii
@@ -202,14 +202,15 @@ TEST_F(SphereQuery, CollidersWithABodyAnswerExactlyAsTheirTwinsWithout) {
                 sphere.SetRadius(size);
                 c = &sphere;
             } else if (kind == 1) {
+                // Now and then one long enough to be among the tables' big ones.
                 auto& capsule = o.AddComponent<CapsuleCollider>();
                 capsule.SetRadius(size * 0.5f);
-                capsule.SetHeight(size * 3);
+                capsule.SetHeight(made % 50 == 49 ? 12 : size * 2);
                 capsule.SetAxis(axis);
                 c = &capsule;
             } else {
                 auto& box = o.AddComponent<BoxCollider>();
-                box.SetSize({size, 2 * size, size});
+                box.SetSize({size, 1.5f * size, size});
                 c = &box;
             }
             c->SetTrigger(trigger);
@@ -239,6 +240,25 @@ TEST_F(SphereQuery, CollidersWithABodyAnswerExactlyAsTheirTwinsWithout) {
         }
     };
     for (int i = 0; i < 300; ++i) makeTwins();
+    compare();
+    Step();
+    // A few changes between two steps (no layer changes among them): queries see them at once,
+    // without a new table.
+    auto eachTwin = [&](int i, auto&& f) {
+        for (const char* side : {"still", "moving"})
+            f(*World().Find(side + std::to_string(i))->GetComponent<Collider>());
+    };
+    for (int i = 0; i < 12; ++i)
+        eachTwin(i, [&](Collider& c) {
+            if (i % 2) {
+                c.SetEnabled(false);
+            } else {
+                c.SetCenter({0.5f, 0.25f, 0});
+            }
+        });
+    compare();
+    for (int i = 1; i < 12; i += 4)
+        eachTwin(i, [](Collider& c) { c.SetEnabled(true); });  // slots taken again
     compare();
     Step();
     // Every third pair gives its slots up; the new ones take them, so slots and creation order
