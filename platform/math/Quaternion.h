@@ -26,6 +26,9 @@ struct Quat {
     /// to `up` as possible. A zero direction gives the identity; a direction parallel to `up`
     /// keeps a stable fallback up axis.
     static Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());
+    /// LookRotation(v, up) for `normalized` = v.Normalized(), bit for bit: for callers that
+    /// normalised the direction already (to test it for zero), one normalisation fewer.
+    static Quat LookRotationNormalized(Vec3 normalized, Vec3 up = Vec3::Up());
     /// Rotation taking direction `from` onto direction `to`.
     static Quat FromToRotation(Vec3 from, Vec3 to);
 
