@@ -45,7 +45,11 @@ struct Quat {
 
     // Inline: every world transform goes through these.
     Quat Normalized() const {
-        float len = std::sqrt(x * x + y * y + z * z + w * w);
+        const float squares = x * x + y * y + z * z + w * w;
+        // A unit length to the last bit divides by exactly 1: the same values, without the
+        // square root and the divisions (identity rotations under identity parents, mostly).
+        if (squares == 1.0f) return *this;
+        float len = std::sqrt(squares);
         if (len < 1e-12f) return Identity();
         return {x / len, y / len, z / len, w / len};
     }
