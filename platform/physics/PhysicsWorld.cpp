@@ -104,6 +104,8 @@ void PhysicsWorld::Register(Collider& c) {
         m_ids.push_back(0);
         m_targets.emplace_back();
         m_hookCache.emplace_back();
+        m_movingPending.mark.push_back(0);
+        m_stillPending.mark.push_back(0);
     }
     ++m_liveProxies;
     const auto s = static_cast<std::size_t>(slot);
@@ -626,29 +628,33 @@ void PhysicsWorld::Detect() {
     m_retest.clear();
 }
 
-void PhysicsWorld::EnsureTables() {
-    if (m_movingBuilt == m_movingGen && m_stillBuilt == m_stillGen) return;
-    auto gather = [&](bool still) {
+void PhysicsWorld::EnsureTables(bool forQuery) {
+    auto stale = [&](const Pending& p) {
+        return p.full || (!p.slots.empty() && (!forQuery || p.slots.size() > kMaxPending));
+    };
+    const bool moving = stale(m_movingPending), still = stale(m_stillPending);
+    if (!moving && !still) return;
+    auto gather = [&](bool stillKind) {
         m_items.clear();
         m_itemShapes.clear();
         for (std::size_t s = 0; s < m_hot.size(); ++s) {
             const Hot& h = m_hot[s];
-            if (!(h.flags & kLive) || ((h.flags & kStill) != 0) != still) continue;
+            if (!(h.flags & kLive) || ((h.flags & kStill) != 0) != stillKind) continue;
             m_items.push_back({h.min, h.max, h.bodyId, static_cast<int>(s), h.flags, h.layer});
-            if (!still) m_itemShapes.push_back(m_queryShapes[s]);
+            if (!stillKind) m_itemShapes.push_back(m_queryShapes[s]);
         }
     };
-    if (m_movingBuilt != m_movingGen) {
+    if (moving) {
         for (const TableEntry& e : m_moving.Big()) m_big[static_cast<std::size_t>(e.slot)] = 0;
         gather(false);
         m_moving.Build(m_items, m_itemShapes);
-        m_movingBuilt = m_movingGen;
+        m_movingPending.Reset();
     }
-    if (m_stillBuilt != m_stillGen) {
+    if (still) {
         for (const TableEntry& e : m_still.Big()) m_big[static_cast<std::size_t>(e.slot)] = 0;
         gather(true);
         m_still.Build(m_items, kTrigger);
-        m_stillBuilt = m_stillGen;
+        m_stillPending.Reset();
     }
     for (const TableEntry& e : m_moving.Big()) m_big[static_cast<std::size_t>(e.slot)] = 1;
     for (const TableEntry& e : m_still.Big()) m_big[static_cast<std::size_t>(e.slot)] = 1;
@@ -944,8 +950,8 @@ void PhysicsWorld::RefreshLayers() {
     const std::uint32_t changes = SceneObject::LayerChanges();
     if (changes == m_layerChanges) return;
     m_layerChanges = changes;
-    ++m_movingGen;
-    ++m_stillGen;
+    m_movingPending.full = true;
+    m_stillPending.full = true;
     m_stillLayers = 0;
     for (std::size_t s = 0; s < m_targets.size(); ++s) {
         if (!m_targets[s].owner) continue;
@@ -959,7 +965,7 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     out.clear();
     if (!(radius >= 0)) return;
     RefreshLayers();
-    EnsureTables();
+    EnsureTables(true);
     m_queryHits.clear();
     m_queryKeys.clear();
     // Each hit's key: its instance id (order kept for negative ones too) above its index.
@@ -981,10 +987,24 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
             hit(m_ids[s], m_targets[s].collider);
     };
     // The moving table keeps spheres and capsules beside its entries: no other reads for them.
+    // Entries of slots changed since their table was built are stale: skipped in the walk, and
+    // their current records tested after it.
+    const std::uint8_t* movingStale = m_movingPending.slots.empty() ? nullptr : m_movingPending.mark.data();
+    const std::uint8_t* stillStale = m_stillPending.slots.empty() ? nullptr : m_stillPending.mark.data();
+    auto fresh = [](const std::uint8_t* stale, const TableEntry& e) {
+        return !stale || !stale[static_cast<std::size_t>(e.slot)];
+    };
+    auto considerListed = [&](const Pending& pending, bool still) {
+        for (int slot : pending.slots) {
+            const Hot& h = m_hot[static_cast<std::size_t>(slot)];
+            if (!(h.flags & kLive) || ((h.flags & kStill) != 0) != still) continue;
+            consider({h.min, h.max, h.bodyId, slot, h.flags, h.layer});
+        }
+    };
     m_rankBits.resize((m_moving.Entries().size() + 63) / 64);
     std::size_t firstWord = m_rankBits.size(), lastWord = 0;
     m_moving.ForRange(qmin, qmax, [&](const TableEntry& e, int i) {
-        if (!passes(e)) return;
+        if (!passes(e) || !fresh(movingStale, e)) return;
         const QueryShape& q = m_moving.ShapeAt(i);
         bool touching;
         if (q.kind == QueryShape::Sphere) {
@@ -1002,11 +1022,17 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
         firstWord = std::min(firstWord, word);
         lastWord = std::max(lastWord, word);
     });
-    for (const TableEntry& e : m_moving.Big()) consider(e);
+    for (const TableEntry& e : m_moving.Big())
+        if (fresh(movingStale, e)) consider(e);
+    considerListed(m_movingPending, false);
     // A query masked to layers that no still collider is on leaves the still table out.
     if (layers == kAllLayers || (layers & m_stillLayers)) {
-        m_still.ForRange(qmin, qmax, triggers == QueryTriggers::Include, true, consider);
-        for (const TableEntry& e : m_still.Big()) consider(e);
+        m_still.ForRange(qmin, qmax, triggers == QueryTriggers::Include, true, [&](const TableEntry& e) {
+            if (fresh(stillStale, e)) consider(e);
+        });
+        for (const TableEntry& e : m_still.Big())
+            if (fresh(stillStale, e)) consider(e);
+        considerListed(m_stillPending, true);
     }
     // The order of creation: stable, so that choices made from the list are deterministic.
     auto eachRanked = [&](auto&& f) {  // clears the bits it reads

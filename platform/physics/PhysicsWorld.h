@@ -138,17 +138,38 @@ private:
     void SyncOne(int slot);
     void Refresh(int slot);
 
-    /// Notes that a slot's compact record changed: the table that holds it is built again
-    /// before its next use.
-    void Touch(int slot) {
-        if (m_hot[static_cast<std::size_t>(slot)].flags & kStill) {
-            ++m_stillGen;
-        } else {
-            ++m_movingGen;
+    // The slots whose entries in a table are stale or missing since it was built (registered,
+    // moved, reshaped, unregistered). Queries between steps skip those entries and test the
+    // listed slots' current records instead, so that a projectile fired between two turrets'
+    // queries does not cost a rebuild of the whole table.
+    struct Pending {
+        std::vector<int> slots;          // each once
+        std::vector<std::uint8_t> mark;  // per slot: listed
+        bool full = true;                // rebuild whatever is listed (first build, layers changed)
+        bool Clean() const { return !full && slots.empty(); }
+        void Note(int slot) {
+            std::uint8_t& m = mark[static_cast<std::size_t>(slot)];
+            if (m) return;
+            m = 1;
+            slots.push_back(slot);
         }
+        void Reset() {
+            for (int s : slots) mark[static_cast<std::size_t>(s)] = 0;
+            slots.clear();
+            full = false;
+        }
+    };
+    /// A query tests at most this many listed slots of a table one by one; more, and the table
+    /// is built again first.
+    static constexpr std::size_t kMaxPending = 64;
+
+    /// Notes that a slot's compact record changed in the table that holds it.
+    void Touch(int slot) {
+        (m_hot[static_cast<std::size_t>(slot)].flags & kStill ? m_stillPending : m_movingPending).Note(slot);
     }
-    /// Builds the tables whose colliders changed since they were built.
-    void EnsureTables();
+    /// Builds the tables whose colliders changed since they were built. For a query, a table
+    /// with only a few listed slots is kept as it is (see Pending).
+    void EnsureTables(bool forQuery = false);
     void SearchPairs();
     void TestPair(int sa, int sb);
     void ApplyBodyMoves();
@@ -177,7 +198,7 @@ private:
     NoPairs m_noPairs;
     MovingTable m_moving;
     StillTable m_still;
-    std::uint64_t m_movingGen = 1, m_movingBuilt = 0, m_stillGen = 1, m_stillBuilt = 0;
+    Pending m_movingPending, m_stillPending;
     std::vector<TableEntry> m_items;         // scratch of the table builds
     std::vector<QueryShape> m_itemShapes;    // beside m_items
     std::vector<QueryShape> m_queryShapes;   // per slot, kept by UpdatePose
