@@ -55,8 +55,9 @@ void FaceAwayFromCamera(Transform& transform) {
         parent ? parent->TransformPoint(transform.LocalPosition()) : transform.LocalPosition();
     // Transform::LookAt, from that position.
     const Vec3 direction = position * 2.0f - camera->GetTransform().Position() - position;
-    if (direction.Normalized() == Vec3{}) return;
-    transform.SetRotation(Quat::LookRotation(direction, Vec3::Up()));
+    const Vec3 forward = direction.Normalized();
+    if (forward == Vec3{}) return;
+    transform.SetRotation(Quat::LookRotationNormalized(forward, Vec3::Up()));
 }
 
 void GUI_EnemyHealth::OnStart() {

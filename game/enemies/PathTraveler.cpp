@@ -37,10 +37,13 @@ void PathTraveler::OnPhysics() {
 
     // Arrived, or past the target and moving away from it: head for the chosen successor.
     const float remaining = Vec3::Distance(p, nextPosition);
-    if (remaining < minimumDistance || remaining > lastRemainingDistance)
+    Vec3 heading = direction;  // the same target: the same normalised direction
+    if (remaining < minimumDistance || remaining > lastRemainingDistance) {
         nextPosition = tile->GetTransform().Position();
+        heading = (nextPosition + lift - p).Normalized();
+    }
 
-    const Quat look = Quat::LookRotation((nextPosition + lift - p).Normalized(), Vec3::Up());
+    const Quat look = Quat::LookRotation(heading, Vec3::Up());
     body->RotateTo(Quat::Lerp(transform.Rotation(), look, dt * 7.0f));
     lastRemainingDistance = remaining;
 }

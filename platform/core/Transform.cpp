@@ -96,9 +96,9 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
 }
 
 void Transform::LookAt(Vec3 target, Vec3 up) {
-    Vec3 dir = target - Position();
-    if (dir.Normalized() == Vec3{}) return;
-    SetRotation(Quat::LookRotation(dir, up));
+    const Vec3 forward = (target - Position()).Normalized();
+    if (forward == Vec3{}) return;
+    SetRotation(Quat::LookRotationNormalized(forward, up));
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {

@@ -8,16 +8,6 @@ using math::kDeg2Rad;
 using math::kNormalizeEpsilon;
 using math::kRad2Deg;
 
-Vec2 Vec2::Normalized() const {
-    float len = Length();
-    return len > kNormalizeEpsilon ? *this / len : Vec2{};
-}
-
-Vec3 Vec3::Normalized() const {
-    float len = Length();
-    return len > kNormalizeEpsilon ? *this / len : Vec3{};
-}
-
 Vec3 Vec3::Lerp(Vec3 a, Vec3 b, float t) { return LerpUnclamped(a, b, math::Clamp01(t)); }
 
 Vec3 Vec3::MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
@@ -125,8 +115,9 @@ Vec3 Quat::EulerAngles() const {
     return {Wrap360(pitch * kRad2Deg), Wrap360(yaw * kRad2Deg), Wrap360(roll * kRad2Deg)};
 }
 
-Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
-    Vec3 f = forward.Normalized();
+Quat Quat::LookRotation(Vec3 forward, Vec3 up) { return LookRotationNormalized(forward.Normalized(), up); }
+
+Quat Quat::LookRotationNormalized(Vec3 f, Vec3 up) {
     if (f == Vec3{}) return Identity();
     Vec3 r = Vec3::Cross(up, f);
     if (r.SqrLength() < 1e-12f) return FromToRotation(Vec3::Forward(), f);

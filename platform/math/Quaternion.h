@@ -26,6 +26,9 @@ struct Quat {
     /// to `up` as possible. A zero direction gives the identity; a direction parallel to `up`
     /// keeps a stable fallback up axis.
     static Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());
+    /// LookRotation(v, up) for `normalized` = v.Normalized(), bit for bit: for callers that
+    /// normalised the direction already (to test it for zero), one normalisation fewer.
+    static Quat LookRotationNormalized(Vec3 normalized, Vec3 up = Vec3::Up());
     /// Rotation taking direction `from` onto direction `to`.
     static Quat FromToRotation(Vec3 from, Vec3 to);
 
@@ -42,7 +45,11 @@ struct Quat {
 
     // Inline: every world transform goes through these.
     Quat Normalized() const {
-        float len = std::sqrt(x * x + y * y + z * z + w * w);
+        const float squares = x * x + y * y + z * z + w * w;
+        // A unit length to the last bit divides by exactly 1: the same values, without the
+        // square root and the divisions (identity rotations under identity parents, mostly).
+        if (squares == 1.0f) return *this;
+        float len = std::sqrt(squares);
         if (len < 1e-12f) return Identity();
         return {x / len, y / len, z / len, w / len};
     }

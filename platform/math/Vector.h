@@ -4,6 +4,10 @@
 
 namespace engine {
 
+namespace math {
+inline constexpr float kNormalizeEpsilon = 1e-5f;  // see Math.h
+}  // namespace math
+
 struct Vec2 {
     float x = 0, y = 0;
 
@@ -35,7 +39,10 @@ struct Vec2 {
     float Length() const { return std::sqrt(x * x + y * y); }
     constexpr float SqrLength() const { return x * x + y * y; }
     /// Unit vector; vectors of length <= 1e-5 give the zero vector.
-    Vec2 Normalized() const;
+    Vec2 Normalized() const {
+        const float len = Length();
+        return len > math::kNormalizeEpsilon ? *this / len : Vec2{};
+    }
 };
 
 constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
@@ -82,8 +89,12 @@ struct Vec3 {
 
     float Length() const { return std::sqrt(x * x + y * y + z * z); }
     constexpr float SqrLength() const { return x * x + y * y + z * z; }
-    /// Unit vector; vectors of length <= 1e-5 give the zero vector.
-    Vec3 Normalized() const;
+    /// Unit vector; vectors of length <= 1e-5 give the zero vector. Inline: look rotations,
+    /// headings and bars normalise several times per object and frame.
+    Vec3 Normalized() const {
+        const float len = Length();
+        return len > math::kNormalizeEpsilon ? *this / len : Vec3{};
+    }
 
     static constexpr float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
     static constexpr Vec3 Cross(Vec3 a, Vec3 b) {

@@ -102,9 +102,10 @@ void PhysicsWorld::Register(Collider& c) {
         m_paired.push_back(0);
         m_ids.push_back(0);
         m_colliders.push_back(nullptr);
-        m_pendingMark.push_back(0);
         m_targets.emplace_back();
         m_hookCache.emplace_back();
+        m_movingPending.mark.push_back(0);
+        m_stillPending.mark.push_back(0);
     }
     ++m_liveProxies;
     const auto s = static_cast<std::size_t>(slot);
@@ -614,33 +615,20 @@ void PhysicsWorld::Detect() {
     m_retest.clear();
 }
 
-void PhysicsWorld::NoteMovingChange(int slot) {
-    if (!m_movingPatchable) return;
-    if (m_big[static_cast<std::size_t>(slot)] || m_movingPending.size() >= kMaxPending) {
-        m_movingPatchable = false;  // a build is cheaper than testing them one at a time
-        return;
-    }
-    std::uint8_t& mark = m_pendingMark[static_cast<std::size_t>(slot)];
-    if (mark) return;
-    mark = 1;
-    m_movingPending.push_back(slot);
-}
-
 void PhysicsWorld::EnsureTables(bool forQuery) {
-    const bool moving = m_movingBuilt != m_movingGen, still = m_stillBuilt != m_stillGen;
-    if (!moving && !still) return;
-    if (moving && forQuery && m_movingPatchable) {
-        for (; m_pendingHidden < m_movingPending.size(); ++m_pendingHidden)
-            m_moving.Hide(m_movingPending[m_pendingHidden]);
-    } else if (moving) {
+    auto stale = [&](const Pending& p) {
+        return p.full || (!p.slots.empty() && (!forQuery || p.slots.size() > kMaxPending));
+    };
+    const bool moving = stale(m_movingPending), still = stale(m_stillPending);
+    if (moving) {
         for (const TableEntry& e : m_moving.Big()) m_big[static_cast<std::size_t>(e.slot)] = 0;
         m_moving.Build(m_hot, {m_geometry.data(), m_ids.data(), m_colliders.data()}, kLive | kStill, kLive,
                        kTrigger);
-        m_movingBuilt = m_movingGen;
-        for (int slot : m_movingPending) m_pendingMark[static_cast<std::size_t>(slot)] = 0;
-        m_movingPending.clear();
-        m_pendingHidden = 0;
-        m_movingPatchable = true;
+        m_movingPending.Reset();
+    } else {
+        // Kept for a query: the listed slots' old entries are hidden from the lanes.
+        Pending& p = m_movingPending;
+        for (; p.hidden < p.slots.size(); ++p.hidden) m_moving.Hide(p.slots[p.hidden]);
     }
     if (still) {
         for (const TableEntry& e : m_still.Big()) m_big[static_cast<std::size_t>(e.slot)] = 0;
@@ -651,8 +639,9 @@ void PhysicsWorld::EnsureTables(bool forQuery) {
                 m_items.push_back({h.min, h.max, h.bodyId, static_cast<int>(s), h.flags, h.layer});
         }
         m_still.Build(m_items, kTrigger);
-        m_stillBuilt = m_stillGen;
+        m_stillPending.Reset();
     }
+    if (!moving && !still) return;
     for (const TableEntry& e : m_moving.Big()) m_big[static_cast<std::size_t>(e.slot)] = 1;
     for (const TableEntry& e : m_still.Big()) m_big[static_cast<std::size_t>(e.slot)] = 1;
 }
@@ -947,9 +936,8 @@ void PhysicsWorld::RefreshLayers() {
     const std::uint32_t changes = SceneObject::LayerChanges();
     if (changes == m_layerChanges) return;
     m_layerChanges = changes;
-    ++m_movingGen;
-    ++m_stillGen;
-    m_movingPatchable = false;  // the table's layers are stale
+    m_movingPending.full = true;
+    m_stillPending.full = true;
     m_stillLayers = 0;
     for (std::size_t s = 0; s < m_targets.size(); ++s) {
         if (!m_targets[s].owner) continue;
@@ -985,24 +973,37 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
             hit(m_ids[s], m_targets[s].collider);
     };
     // The moving table keeps spheres and capsules in lanes of its own: no other reads for them.
+    // The lanes of slots changed since the table was built are hidden (EnsureTables), and so
+    // are stale entries of the other lists: their slots' current records are tested after them.
+    const std::uint8_t* movingStale = m_movingPending.slots.empty() ? nullptr : m_movingPending.mark.data();
+    const std::uint8_t* stillStale = m_stillPending.slots.empty() ? nullptr : m_stillPending.mark.data();
+    auto fresh = [](const std::uint8_t* stale, const TableEntry& e) {
+        return !stale || !stale[static_cast<std::size_t>(e.slot)];
+    };
+    auto considerListed = [&](const Pending& pending, bool still) {
+        for (int slot : pending.slots) {
+            const Hot& h = m_hot[static_cast<std::size_t>(slot)];
+            if (!(h.flags & kLive) || ((h.flags & kStill) != 0) != still) continue;
+            consider({h.min, h.max, h.bodyId, slot, h.flags, h.layer});
+        }
+    };
     m_rankedHits.Reserve(m_moving.Entries().size());
     m_moving.SphereHits({center, radius, layers, triggers == QueryTriggers::Ignore}, m_rankedHits);
     if (m_moving.HasOthers())  // boxes with a body: one at a time, ordered with the still ones
         m_moving.ForRange(qmin, qmax, [&](const TableEntry& e, int i) {
             if (m_moving.IsOther(i)) consider(e);
         });
-    for (const TableEntry& e : m_moving.Big()) consider(e);
-    // Moving colliders changed since the table was built (between steps), one at a time.
-    if (m_movingBuilt != m_movingGen)
-        for (int slot : m_movingPending) {
-            const Hot& h = m_hot[static_cast<std::size_t>(slot)];
-            if ((h.flags & (kLive | kStill)) == kLive)
-                consider({h.min, h.max, h.bodyId, slot, h.flags, h.layer});
-        }
+    for (const TableEntry& e : m_moving.Big())
+        if (fresh(movingStale, e)) consider(e);
+    considerListed(m_movingPending, false);
     // A query masked to layers that no still collider is on leaves the still table out.
     if (layers == kAllLayers || (layers & m_stillLayers)) {
-        m_still.ForRange(qmin, qmax, triggers == QueryTriggers::Include, true, consider);
-        for (const TableEntry& e : m_still.Big()) consider(e);
+        m_still.ForRange(qmin, qmax, triggers == QueryTriggers::Include, true, [&](const TableEntry& e) {
+            if (fresh(stillStale, e)) consider(e);
+        });
+        for (const TableEntry& e : m_still.Big())
+            if (fresh(stillStale, e)) consider(e);
+        considerListed(m_stillPending, true);
     }
     // The order of creation: stable, so that choices made from the list are deterministic.
     if (m_queryKeys.empty()) {  // moving ones only: already in order

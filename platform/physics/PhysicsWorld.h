@@ -134,21 +134,39 @@ private:
     void SyncOne(int slot);
     void Refresh(int slot);
 
-    /// Notes that a slot's compact record changed: the table that holds it is built again
-    /// before its next use. Queries in between may see the moving table as built, less the
-    /// slot's old entry, and test the slot on its own (m_movingPending).
-    void Touch(int slot) {
-        if (m_hot[static_cast<std::size_t>(slot)].flags & kStill) {
-            ++m_stillGen;
-        } else {
-            ++m_movingGen;
-            NoteMovingChange(slot);
+    // The slots whose entries in a table are stale or missing since it was built (registered,
+    // moved, reshaped, unregistered). Queries between steps skip those entries and test the
+    // listed slots' current records instead, so that a projectile fired between two turrets'
+    // queries does not cost a rebuild of the whole table.
+    struct Pending {
+        std::vector<int> slots;          // each once
+        std::vector<std::uint8_t> mark;  // per slot: listed
+        bool full = true;                // rebuild whatever is listed (first build, layers changed)
+        std::size_t hidden = 0;          // moving table: the first `hidden` slots' lanes are hidden
+        bool Clean() const { return !full && slots.empty(); }
+        void Note(int slot) {
+            std::uint8_t& m = mark[static_cast<std::size_t>(slot)];
+            if (m) return;
+            m = 1;
+            slots.push_back(slot);
         }
+        void Reset() {
+            for (int s : slots) mark[static_cast<std::size_t>(s)] = 0;
+            slots.clear();
+            full = false;
+            hidden = 0;
+        }
+    };
+    /// A query tests at most this many listed slots of a table one by one; more, and the table
+    /// is built again first.
+    static constexpr std::size_t kMaxPending = 64;
+
+    /// Notes that a slot's compact record changed in the table that holds it.
+    void Touch(int slot) {
+        (m_hot[static_cast<std::size_t>(slot)].flags & kStill ? m_stillPending : m_movingPending).Note(slot);
     }
-    void NoteMovingChange(int slot);
-    /// Builds the tables whose colliders changed since they were built. For a query
-    /// (`forQuery`) the moving table may be patched instead: a registration, a removal or a move
-    /// between two turrets' queries then costs no build.
+    /// Builds the tables whose colliders changed since they were built. For a query, a table
+    /// with only a few listed slots is kept as it is (see Pending).
     void EnsureTables(bool forQuery = false);
     void SearchPairs();
     void TestPair(int sa, int sb);
@@ -178,16 +196,8 @@ private:
     NoPairs m_noPairs;
     MovingTable m_moving;
     StillTable m_still;
-    std::uint64_t m_movingGen = 1, m_movingBuilt = 0, m_stillGen = 1, m_stillBuilt = 0;
-    std::vector<TableEntry> m_items;  // scratch of the still table's build
-    // The moving slots changed since the moving table was built, while they are few and none
-    // was in its big list (m_movingPatchable): the queries hide their old entries and test
-    // them one at a time.
-    static constexpr std::size_t kMaxPending = 64;
-    std::vector<int> m_movingPending;
-    std::vector<std::uint8_t> m_pendingMark;  // per slot: in m_movingPending
-    std::size_t m_pendingHidden = 0;          // the first ones of m_movingPending, hidden already
-    bool m_movingPatchable = false;
+    Pending m_movingPending, m_stillPending;
+    std::vector<TableEntry> m_items;         // scratch of the still table's build
     std::vector<std::uint8_t> m_changedNow;  // per slot, during Detect: see Changed()
     std::vector<std::uint32_t> m_serials;    // per slot: the registration serial (0: free), compact
     std::vector<std::uint8_t> m_big;         // per slot: in one of the tables' big lists

@@ -24,8 +24,25 @@ struct UiRectValues {
     Vec2 position;
     Vec2 size{100, 100};
 
-    UiBox Resolve(const UiBox& parent) const;
-    Vec2 PivotPoint(const UiBox& parent) const;
+    // Inline: every element of every canvas is placed with both in every layout.
+    UiBox Resolve(const UiBox& parent) const {
+        const Vec2 ps = parent.Size();
+        const Vec2 a0 = parent.min + Mul(anchorMin, ps);
+        const Vec2 a1 = parent.min + Mul(anchorMax, ps);
+        const Vec2 sz = (a1 - a0) + size;
+        const Vec2 p = a0 + Mul(a1 - a0, pivot) + position;
+        const Vec2 min = p - Mul(sz, pivot);
+        return {min, min + sz};
+    }
+    Vec2 PivotPoint(const UiBox& parent) const {
+        const Vec2 ps = parent.Size();
+        const Vec2 a0 = parent.min + Mul(anchorMin, ps);
+        const Vec2 a1 = parent.min + Mul(anchorMax, ps);
+        return a0 + Mul(a1 - a0, pivot) + position;
+    }
+
+private:
+    static constexpr Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 };
 
 class UiRect : public Component {

@@ -183,7 +183,9 @@ void UiSystem::Place(const Element& e, int parent, bool world) {
     const UiPortraitRect* portrait = e.portrait;
     const UiCanvasGroup* group = e.group;
     const UiCanvas* canvas = e.canvas;
-    Node& n = m_nodes.emplace_back();  // in place: a node is large and there is one per element
+    // Made on the stack and copied in: value-initialising a node inside the vector clears it with
+    // a string store, which costs more than the copy of its registers.
+    Node n;
     n.object = &object;
     n.image = e.image;
     n.text = e.text;
@@ -252,6 +254,7 @@ void UiSystem::Place(const Element& e, int parent, bool world) {
         n.interactable = n.interactable && group->interactable;
         n.blocks = n.blocks && group->blocksPointer;
     }
+    m_nodes.push_back(n);
 }
 
 std::uint8_t UiSystem::KindOf(const TypeInfo& type) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "platform/math/Math.h"
 #include "support/VectorExpect.h"
 
@@ -62,6 +65,43 @@ TEST(Rotations, LookRotationPointsForwardKeepsUpAndZeroIsIdentity) {
     EXPECT_VEC3_NEAR(Quat::LookRotation({0, 1, 0}) * Vec3::Forward(), (engine::Vec3{0, 1, 0}),
                      1e-4f);  // parallel to up
     EXPECT_NEAR(Quat::LookRotation({-1, 0, 0}).EulerAngles().y, 270.0f, 1e-3f);
+}
+
+namespace {
+bool SameBits(Quat a, Quat b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+TEST(Rotations, LookRotationNormalizedIsLookRotationOfTheNormalisedDirectionBitForBit) {
+    const Vec3 directions[] = {
+        {1, 0, 1}, {0.3f, -0.2f, 5}, {-3, 0.001f, -0.5f}, {0, 1, 0},     {0, -2, 0},
+        {0, 0, 0}, {2e-5f, 0, 0},    {1e-6f, 0, 0},       {-0.0f, 0, 1}, {1e18f, -3e17f, 2e18f}};
+    for (const Vec3 up : {Vec3::Up(), Vec3{0.2f, 1, -0.1f}})
+        for (const Vec3 d : directions) {
+            SCOPED_TRACE(testing::Message() << d.x << ", " << d.y << ", " << d.z);
+            EXPECT_TRUE(
+                SameBits(Quat::LookRotationNormalized(d.Normalized(), up), Quat::LookRotation(d, up)));
+        }
+}
+
+TEST(Rotations, NormalisingGivesTheQuotientsByTheLengthBitForBit) {
+    // Lengths of exactly 1 are passed through untouched; that must be what dividing gives.
+    const Quat cases[] = {Quat::Identity(),
+                          {0, 0, 0, -1},
+                          {-0.0f, 0, 0, 1},
+                          {0.6f, 0, 0.8f, 0},
+                          {0.5f, 0.5f, 0.5f, 0.5f},
+                          Quat::Euler(30, 40, 50),
+                          Quat::Euler(0, 90, 0) * Quat::Euler(12, 0, 7),
+                          {2, 0, 0, 0},
+                          {1e-7f, 0, 0, 0},
+                          {0, 0, 0, 0}};
+    for (const Quat q : cases) {
+        SCOPED_TRACE(testing::Message() << q.x << ", " << q.y << ", " << q.z << ", " << q.w);
+        const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        const Quat divided =
+            len < 1e-12f ? Quat::Identity() : Quat{q.x / len, q.y / len, q.z / len, q.w / len};
+        EXPECT_TRUE(SameBits(q.Normalized(), divided));
+    }
 }
 
 TEST(Rotations, AngleUsesTheAbsoluteDotAndSnapsNearIdentity) {

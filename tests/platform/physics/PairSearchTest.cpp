@@ -250,6 +250,21 @@ TEST_P(PairSearch, HooksAndQueriesMatchBruteForceOverManySteps) {
     }
 }
 
+// Between steps, queries use the tables of the last step beside the colliders changed since;
+// past a few dozen of those the tables are built again. Either way a query sees every change.
+TEST_P(PairSearch, QueriesBetweenStepsSeeEveryChangeAtOnce) {
+    for (int i = 0; i < 50; ++i) AddSomething();
+    Step();
+    for (int round = 0; round < 80; ++round) {
+        std::set<InstanceId> left;
+        Change(left);
+        if (round % 2)
+            for (int i = 0; i < 3; ++i) AddSomething();
+        Physics().SyncTransforms();
+        CheckQueries("round " + std::to_string(round));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, PairSearch, ::testing::Values(1u, 2u, 3u, 4u));
 
 }  // namespace
