@@ -98,6 +98,7 @@ void PhysicsWorld::Register(Collider& c) {
         m_hot.emplace_back();
         m_geometry.emplace_back();
         m_big.push_back(0);
+        m_coreBoxes.emplace_back();
         m_serials.push_back(0);
         m_queryShapes.emplace_back();
         m_paired.push_back(0);
@@ -372,7 +373,13 @@ void PhysicsWorld::UpdatePose(int slot) {
             q.kind = QueryShape::Sphere;
             q.a = g.center;
             break;
-        case shape_tests::Kind::Box: q.kind = QueryShape::Other; break;
+        case shape_tests::Kind::Box: {
+            q.kind = QueryShape::Other;
+            const bool plain = shape_tests::PlainCoreBox(g, m_coreBoxes[s]);
+            m_hot[s].flags =
+                static_cast<std::uint8_t>((m_hot[s].flags & ~kPlainBox) | (plain ? kPlainBox : 0));
+            break;
+        }
     }
     g.Bounds(m_hot[s].min, m_hot[s].max);
 }
@@ -661,7 +668,11 @@ void PhysicsWorld::TestPair(int sa, int sb) {
     const bool touching =
         shape_tests::Overlap(m_geometry[a], m_proxies[a].shape, m_geometry[b], m_proxies[b].shape);
     if (profiling) m_testTicks += Ticks() - t0;
-    if (!touching) return;
+    if (touching) Found(sa, sb);
+}
+
+void PhysicsWorld::Found(int sa, int sb) {
+    const auto a = static_cast<std::size_t>(sa), b = static_cast<std::size_t>(sb);
     const InstanceId ida = m_ids[a], idb = m_ids[b];
     const std::uint32_t serialA = m_serials[a], serialB = m_serials[b];
     if (ida < idb) {
@@ -680,7 +691,7 @@ void PhysicsWorld::SearchPairs() {
     EnsureTables();
     // Counted locally: a store through `this` in the loops would make the compiler reload the
     // tables' pointers after each one.
-    int candidates = 0;
+    int candidates = 0, accepted = 0;
     bool stillChanged = false;
     for (int slot : m_retest)
         if (Changed(slot) && (m_hot[static_cast<std::size_t>(slot)].flags & kStill)) stillChanged = true;
@@ -706,10 +717,22 @@ void PhysicsWorld::SearchPairs() {
             });
         }
         if (!aChanged && !stillChanged) continue;
+        // A sphere or capsule with an end inside a plain box's core touches it: settled from
+        // the shape beside the entry and the box's core, without either shape summary.
+        const QueryShape& shape = m_moving.ShapeAt(static_cast<int>(i));
+        const bool round = shape.kind != QueryShape::Other;
+        const Vec3 end = shape.kind == QueryShape::Capsule ? shape.b : shape.a;
         m_still.ForRange(a.min, a.max, true, trigger, [&](const TableEntry& b) {
             ++candidates;
             if (!BoundsOverlap(a.min, a.max, b.min, b.max) || !(b.flags & kJoined) || sameBody(a, b)) return;
             if (!aChanged && !Changed(b.slot)) return;
+            if (round && (b.flags & kPlainBox) &&
+                shape_tests::EndInCoreBox(shape.a, end, shape.radius,
+                                          m_coreBoxes[static_cast<std::size_t>(b.slot)])) {
+                ++accepted;
+                Found(a.slot, b.slot);
+                return;
+            }
             TestPair(a.slot, b.slot);
         });
     }
@@ -746,6 +769,7 @@ void PhysicsWorld::SearchPairs() {
     for (const TableEntry& a : m_moving.Big()) bigSearch(a);
     for (const TableEntry& a : m_still.Big()) bigSearch(a);
     stats.candidatePairs += candidates;
+    stats.exactTests += accepted;
 }
 
 void PhysicsWorld::BuildContacts() {

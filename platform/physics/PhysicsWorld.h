@@ -67,7 +67,8 @@ private:
         kBulletStale = 8,
         kSearched = 16,
         kJoined = 32,
-        kStill = 64  // no body: in the still table
+        kStill = 64,     // no body: in the still table
+        kPlainBox = 128  // a box with the world's axes: its core box is in m_coreBoxes
     };
 
     // The first cache line holds what the sync and the pose update read of every collider.
@@ -151,6 +152,8 @@ private:
     void EnsureTables();
     void SearchPairs();
     void TestPair(int sa, int sb);
+    /// Notes a pair found touching, in either order of its sides.
+    void Found(int sa, int sb);
     void ApplyBodyMoves();
     void Join();
     void Detect();
@@ -178,12 +181,13 @@ private:
     MovingTable m_moving;
     StillTable m_still;
     std::uint64_t m_movingGen = 1, m_movingBuilt = 0, m_stillGen = 1, m_stillBuilt = 0;
-    std::vector<TableEntry> m_items;         // scratch of the table builds
-    std::vector<QueryShape> m_itemShapes;    // beside m_items
-    std::vector<QueryShape> m_queryShapes;   // per slot, kept by UpdatePose
-    std::vector<std::uint8_t> m_changedNow;  // per slot, during Detect: see Changed()
-    std::vector<std::uint32_t> m_serials;    // per slot: the registration serial (0: free), compact
-    std::vector<std::uint8_t> m_big;         // per slot: in one of the tables' big lists
+    std::vector<TableEntry> m_items;                // scratch of the table builds
+    std::vector<QueryShape> m_itemShapes;           // beside m_items
+    std::vector<QueryShape> m_queryShapes;          // per slot, kept by UpdatePose
+    std::vector<std::uint8_t> m_changedNow;         // per slot, during Detect: see Changed()
+    std::vector<std::uint32_t> m_serials;           // per slot: the registration serial (0: free), compact
+    std::vector<std::uint8_t> m_big;                // per slot: in one of the tables' big lists
+    std::vector<shape_tests::CoreBox> m_coreBoxes;  // per slot, kept by UpdatePose for kPlainBox
 
     std::vector<Proxy> m_proxies;
     std::vector<Hot> m_hot;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace engine::shape_tests {
@@ -246,6 +247,24 @@ bool OverlapSphere(Vec3 center, float radius, const Geometry& g) {
         case Kind::Box: return SphereBox(center, radius, g);
     }
     return false;
+}
+
+bool PlainCoreBox(const Geometry& g, CoreBox& out) {
+    if (g.kind != Kind::Box || !(g.axis[0] == Vec3::Right()) || !(g.axis[1] == Vec3::Up()) ||
+        !(g.axis[2] == Vec3::Forward()))
+        return false;
+    // With these axes the box-local coordinates of a point are its differences from the centre
+    // (a product with 0 adds nothing), so the tests compare exact differences with the half
+    // extents; rounding the faces inward keeps every point between them inside.
+    constexpr float kUp = std::numeric_limits<float>::infinity();
+    const float lo[3] = {g.center.x - g.half.x, g.center.y - g.half.y, g.center.z - g.half.z};
+    const float hi[3] = {g.center.x + g.half.x, g.center.y + g.half.y, g.center.z + g.half.z};
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) return false;
+    if (!std::isfinite(g.radius) || !(g.radius >= 0)) return false;
+    out.min = {std::nextafter(lo[0], kUp), std::nextafter(lo[1], kUp), std::nextafter(lo[2], kUp)};
+    out.max = {std::nextafter(hi[0], -kUp), std::nextafter(hi[1], -kUp), std::nextafter(hi[2], -kUp)};
+    return true;
 }
 
 void RefineRayHit(const btCollisionObject& object, const btVector3& origin, const btVector3& direction,
