@@ -569,47 +569,65 @@ void PhysicsWorld::SortByKey(std::vector<Contact>& list) {
     list.swap(m_sorted);
 }
 
-int PhysicsWorld::IndexSlot(const Contact& k) const { return Changed(k.a) ? k.a : k.b; }
-
 void PhysicsWorld::IndexPrevious() {
     // Every live pair of the step before either keeps its state (neither side changed) or waits
     // for its exact test to confirm it; the latter are listed by one changed side (the first
-    // one, if it changed), so that a touching pair finds its record among a few.
+    // one, if it changed), so that a touching pair finds its record among a few. The loops work
+    // on local pointers: their stores would otherwise make the compiler reload every vector's
+    // bounds after each one.
     const std::size_t n = m_previous.size();
-    m_previousState.assign(n, kGone);
+    m_previousState.resize(n);
     m_byIndexSlot.assign(m_proxies.size() + 1, 0);
+    const Contact* previous = m_previous.data();
+    const std::uint8_t* changed = m_changedNow.data();
+    std::uint8_t* state = m_previousState.data();
+    int* count = m_byIndexSlot.data() + 1;
+    std::size_t waiting = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Contact& k = m_previous[i];
-        if (k.dead) continue;
-        if (!Changed(k.a) && !Changed(k.b)) {
-            m_previousState[i] = kKept;
-            continue;
+        const Contact& k = previous[i];
+        const bool changedA = changed[k.a] != 0;
+        if (k.dead) {
+            state[i] = kGone;
+        } else if (!changedA && !changed[k.b]) {
+            state[i] = kKept;
+        } else {
+            state[i] = kUnconfirmed;
+            ++count[changedA ? k.a : k.b];
+            ++waiting;
         }
-        m_previousState[i] = kUnconfirmed;
-        ++m_byIndexSlot[static_cast<std::size_t>(IndexSlot(k)) + 1];
     }
-    for (std::size_t s = 1; s < m_byIndexSlot.size(); ++s) m_byIndexSlot[s] += m_byIndexSlot[s - 1];
-    m_previousBySlot.resize(m_byIndexSlot.back());
+    const std::size_t slots = m_byIndexSlot.size();
+    int* start = m_byIndexSlot.data();
+    for (std::size_t s = 1; s < slots; ++s) start[s] += start[s - 1];
+    m_previousBySlot.resize(waiting);
     m_fill.assign(m_byIndexSlot.begin(), m_byIndexSlot.end() - 1);
     // Each listed with its key, so that a look-up reads only the list.
-    for (std::size_t i = 0; i < n; ++i)
-        if (m_previousState[i] == kUnconfirmed)
-            m_previousBySlot[static_cast<std::size_t>(
-                m_fill[static_cast<std::size_t>(IndexSlot(m_previous[i]))]++)] = {m_previous[i].key,
-                                                                                  static_cast<int>(i)};
+    Listed* listed = m_previousBySlot.data();
+    int* fill = m_fill.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (state[i] != kUnconfirmed) continue;
+        const Contact& k = previous[i];
+        listed[fill[changed[k.a] ? k.a : k.b]++] = {k.key, static_cast<int>(i)};
+    }
 }
 
-void PhysicsWorld::Touching(const Contact& k) {
-    // A pair touching in the step before stays; any other is new.
-    const auto s = static_cast<std::size_t>(IndexSlot(k));
-    for (int at = m_byIndexSlot[s]; at < m_byIndexSlot[s + 1]; ++at) {
-        const Listed& l = m_previousBySlot[static_cast<std::size_t>(at)];
-        if (l.key == k.key) {
-            m_previousState[static_cast<std::size_t>(l.index)] = kKept;
+void PhysicsWorld::Found(int sa, int sb) {
+    // In key order: the side created first is `a`.
+    const InstanceId ida = m_ids[static_cast<std::size_t>(sa)], idb = m_ids[static_cast<std::size_t>(sb)];
+    if (idb < ida) std::swap(sa, sb);
+    const std::uint64_t key = ida < idb ? PairKey(ida, idb) : PairKey(idb, ida);
+    // A pair touching in the step before stays; any other is new. It is listed by its first
+    // side if that changed, else by the other.
+    const auto s = static_cast<std::size_t>(Changed(sa) ? sa : sb);
+    const Listed* listed = m_previousBySlot.data();
+    for (int at = m_byIndexSlot[s], end = m_byIndexSlot[s + 1]; at < end; ++at) {
+        if (listed[at].key == key) {
+            m_previousState[static_cast<std::size_t>(listed[at].index)] = kKept;
             return;
         }
     }
-    m_tested.push_back(k);
+    m_tested.push_back({key, sa, sb, m_serials[static_cast<std::size_t>(sa)],
+                        m_serials[static_cast<std::size_t>(sb)], 0, false});
 }
 
 void PhysicsWorld::Detect() {
@@ -669,17 +687,6 @@ void PhysicsWorld::TestPair(int sa, int sb) {
         shape_tests::Overlap(m_geometry[a], m_proxies[a].shape, m_geometry[b], m_proxies[b].shape);
     if (profiling) m_testTicks += Ticks() - t0;
     if (touching) Found(sa, sb);
-}
-
-void PhysicsWorld::Found(int sa, int sb) {
-    const auto a = static_cast<std::size_t>(sa), b = static_cast<std::size_t>(sb);
-    const InstanceId ida = m_ids[a], idb = m_ids[b];
-    const std::uint32_t serialA = m_serials[a], serialB = m_serials[b];
-    if (ida < idb) {
-        Touching({PairKey(ida, idb), sa, sb, serialA, serialB, 0, false});
-    } else {
-        Touching({PairKey(idb, ida), sb, sa, serialB, serialA, 0, false});
-    }
 }
 
 void PhysicsWorld::SearchPairs() {
@@ -774,18 +781,26 @@ void PhysicsWorld::SearchPairs() {
 
 void PhysicsWorld::BuildContacts() {
     // The pairs kept from the step before (in key order already) merged with the new ones
-    // (sorted): enter, stay, exit, each in key order.
-    m_contacts.clear();
+    // (sorted): enter, stay, exit, each in key order. Written through local pointers into lists
+    // sized for the most there can be, then cut to what was written.
+    const std::size_t np = m_previous.size(), nt = m_tested.size();
+    m_contacts.resize(np + nt);
+    m_stays.resize(np);
     m_enters.clear();
-    m_stays.clear();
     m_exits.clear();
     m_exitColliders.clear();
     m_paired.assign(m_proxies.size(), 0);
-    std::size_t i = 0, j = 0;
-    while (i < m_previous.size() || j < m_tested.size()) {
-        if (i < m_previous.size() && m_previousState[i] != kKept) {
-            if (m_previousState[i] == kUnconfirmed) {
-                const Contact& k = m_previous[i];
+    const Contact* previous = m_previous.data();
+    const Contact* tested = m_tested.data();
+    const std::uint8_t* state = m_previousState.data();
+    Contact* out = m_contacts.data();
+    int* stays = m_stays.data();
+    std::uint8_t* paired = m_paired.data();
+    std::size_t i = 0, j = 0, at = 0, stayed = 0;
+    while (i < np || j < nt) {
+        if (i < np && state[i] != kKept) {
+            if (state[i] == kUnconfirmed) {
+                const Contact& k = previous[i];
                 m_exits.push_back(k);
                 m_exitColliders.emplace_back(m_proxies[static_cast<std::size_t>(k.a)].collider,
                                              m_proxies[static_cast<std::size_t>(k.b)].collider);
@@ -793,17 +808,19 @@ void PhysicsWorld::BuildContacts() {
             ++i;
             continue;
         }
-        const auto at = static_cast<int>(m_contacts.size());
-        if (j >= m_tested.size() || (i < m_previous.size() && m_previous[i].key < m_tested[j].key)) {
-            m_contacts.push_back(m_previous[i++]);
-            m_stays.push_back(at);
+        if (j >= nt || (i < np && previous[i].key < tested[j].key)) {
+            out[at] = previous[i++];
+            stays[stayed++] = static_cast<int>(at);
         } else {
-            m_contacts.push_back(m_tested[j++]);
-            m_enters.push_back(at);
+            out[at] = tested[j++];
+            m_enters.push_back(static_cast<int>(at));
         }
-        m_paired[static_cast<std::size_t>(m_contacts.back().a)] = 1;
-        m_paired[static_cast<std::size_t>(m_contacts.back().b)] = 1;
+        paired[out[at].a] = 1;
+        paired[out[at].b] = 1;
+        ++at;
     }
+    m_contacts.resize(at);
+    m_stays.resize(stayed);
 }
 
 // --- trigger hooks ---------------------------------------------------------------------------

@@ -152,7 +152,8 @@ private:
     void EnsureTables();
     void SearchPairs();
     void TestPair(int sa, int sb);
-    /// Notes a pair found touching, in either order of its sides.
+    /// Notes a pair found touching in this step, in either order of its sides: it stays if it
+    /// touched in the step before, else it is new.
     void Found(int sa, int sb);
     void ApplyBodyMoves();
     void Join();
@@ -160,11 +161,7 @@ private:
     /// Changed since the last detection and joined; valid during Detect (m_changedNow is filled
     /// at its start): a byte per slot, which stays in the first-level cache.
     bool Changed(int slot) const { return m_changedNow[static_cast<std::size_t>(slot)] != 0; }
-    /// The slot a pair of the step before is listed by while it waits for its exact test.
-    int IndexSlot(const Contact& k) const;
     void IndexPrevious();
-    /// Notes a pair found touching in this step's exact tests.
-    void Touching(const Contact& k);
     void BuildContacts();
     void SortByKey(std::vector<Contact>& list);
     void Dispatch();
