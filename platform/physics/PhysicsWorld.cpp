@@ -245,6 +245,7 @@ void PhysicsWorld::UnregisterBody(KinematicBody& b) {
         m_targets[s].bodyOwner = nullptr;
         m_targets[s].bodyVersion = 0;
         m_hookCache[s].at = 0;
+        ++m_targetChanges;
     }
 }
 
@@ -284,6 +285,7 @@ void PhysicsWorld::ResolveBody(int slot) {
         bodyOwner != &p.collider->Owner() ? bodyOwner : nullptr;
     m_targets[static_cast<std::size_t>(slot)].bodyVersion = 0;  // another object: look again
     m_hookCache[static_cast<std::size_t>(slot)].at = 0;
+    ++m_targetChanges;
 }
 
 // --- shapes and placement --------------------------------------------------------------------
@@ -529,8 +531,8 @@ void PhysicsWorld::SortByKey(std::vector<Contact>& list) {
         return;
     }
     // Each key's two ids, less their smallest values, and the record's index go into one word;
-    // those words are sorted least significant digit first, 11 bits at a time, over the id bits
-    // only (stable, and no two keys are equal), and the records are gathered in their order.
+    // those words are sorted (no two keys are equal), and the records are gathered in their
+    // order.
     std::uint32_t minLo = ~0u, maxLo = 0, minHi = ~0u, maxHi = 0;
     for (const Contact& k : list) {
         const auto lo = static_cast<std::uint32_t>(k.key >> 32), hi = static_cast<std::uint32_t>(k.key);
@@ -552,21 +554,31 @@ void PhysicsWorld::SortByKey(std::vector<Contact>& list) {
         const std::uint64_t hi = static_cast<std::uint32_t>(k.key) - minHi;
         m_packed[i] = (((lo << hiBits) | hi) << indexBits) | i;
     }
+    // A few hundred words (the enters of a step) are sorted as they are: cheaper than the passes
+    // over the buckets of a radix sort.
+    if (list.size() < 1024) {
+        std::sort(m_packed.begin(), m_packed.end());
+    } else {
+        RadixSort(indexBits, indexBits + hiBits + loBits);
+    }
+    const std::uint64_t indexMask = indexBits == 0 ? 0 : ~0ull >> (64 - indexBits);
+    m_sorted.resize(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) m_sorted[i] = list[m_packed[i] & indexMask];
+    list.swap(m_sorted);
+}
+
+void PhysicsWorld::RadixSort(int from, int to) {
+    // 11 bits at a time, over the id bits only.
     constexpr int kDigit = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
-    m_packedScratch.resize(list.size());
-    const int end = indexBits + hiBits + loBits;
-    for (int shift = indexBits; shift < end; shift += kDigit) {
+    m_packedScratch.resize(m_packed.size());
+    for (int shift = from; shift < to; shift += kDigit) {
         std::size_t count[kBuckets + 1] = {};
         for (std::uint64_t w : m_packed) ++count[((w >> shift) & (kBuckets - 1)) + 1];
         for (std::size_t i = 0; i < kBuckets; ++i) count[i + 1] += count[i];
         for (std::uint64_t w : m_packed) m_packedScratch[count[(w >> shift) & (kBuckets - 1)]++] = w;
         m_packed.swap(m_packedScratch);
     }
-    const std::uint64_t indexMask = indexBits == 0 ? 0 : ~0ull >> (64 - indexBits);
-    m_sorted.resize(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) m_sorted[i] = list[m_packed[i] & indexMask];
-    list.swap(m_sorted);
 }
 
 void PhysicsWorld::IndexPrevious() {
@@ -843,8 +855,10 @@ void PhysicsWorld::Dispatch() {
     };
     for (std::size_t i = 0; i < m_enters.size(); ++i) pairHook(m_enters[i], Hook::Enter);
     // Most pairs stay in touch for many steps and nobody listens to their stays (tiles, sensors
-    // that only want enters): skip those pairs without walking any component.
-    for (std::size_t i = 0; i < m_stays.size(); ++i) {
+    // that only want enters): skip those pairs without walking any component, and all of them
+    // when no collider's objects listen to stays.
+    const bool stays = !m_stays.empty() && AnyStayListener();
+    for (std::size_t i = 0; stays && i < m_stays.size(); ++i) {
         const Contact& k = m_contacts[static_cast<std::size_t>(m_stays[i])];
         if (!((ListenedHooks(k.a) | ListenedHooks(k.b)) & kHookTriggerStay)) continue;
         pairHook(m_stays[i], Hook::Stay);
@@ -867,6 +881,16 @@ std::uint32_t TriggerHooksOf(const SceneObject& o) {
     return mask & (kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit);
 }
 }  // namespace
+
+bool PhysicsWorld::AnyStayListener() {
+    const std::uint32_t changes = SceneObject::ComponentChanges();
+    StayCheck& c = m_stayCheck;
+    if (c.checked && c.changes == changes && c.targets == m_targetChanges) return c.any;
+    c = {changes, m_targetChanges, true, false};
+    for (std::size_t s = 0; s < m_targets.size() && !c.any; ++s)
+        c.any = m_targets[s].collider && (ListenedHooks(static_cast<int>(s)) & kHookTriggerStay);
+    return c.any;
+}
 
 std::uint32_t PhysicsWorld::LookUpHooks(int slot) {
     Target& t = m_targets[static_cast<std::size_t>(slot)];
@@ -894,11 +918,17 @@ std::uint32_t PhysicsWorld::LookUpHooks(int slot) {
 }
 
 void PhysicsWorld::Deliver(int slot, Collider& other, Hook hook) {
-    const Target t = m_targets[static_cast<std::size_t>(slot)];
+    // An object none of whose components has a trigger hook is not walked: the cached hooks
+    // are those of the components it has now (ListenedHooks checks them again after any change).
+    const auto s = static_cast<std::size_t>(slot);
+    if (!ListenedHooks(slot)) return;
+    const Target t = m_targets[s];
     // Only a hook can change what comes next; without one there is nothing to check again.
-    if (CallHooks(*t.owner, other, hook) && !Live(slot, t.serial)) return;
-    if (SceneObject* body = m_targets[static_cast<std::size_t>(slot)].bodyOwner)
-        CallHooks(*body, other, hook);
+    if (t.ownerHooks && CallHooks(*t.owner, other, hook) && !Live(slot, t.serial)) return;
+    if (SceneObject* body = m_targets[s].bodyOwner) {
+        ListenedHooks(slot);  // the owner's hooks may have added or removed components
+        if (m_targets[s].bodyHooks) CallHooks(*body, other, hook);
+    }
 }
 
 bool PhysicsWorld::CallHooks(SceneObject& object, Collider& other, Hook hook) {

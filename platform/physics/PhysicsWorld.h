@@ -164,6 +164,8 @@ private:
     void IndexPrevious();
     void BuildContacts();
     void SortByKey(std::vector<Contact>& list);
+    /// Sorts m_packed by its bits [from, to), least significant digit first (stable).
+    void RadixSort(int from, int to);
     void Dispatch();
     void Deliver(int slot, Collider& other, Hook hook);
     /// True when at least one hook ran.
@@ -214,6 +216,18 @@ private:
     };
     std::vector<HookCache> m_hookCache;
     std::uint32_t LookUpHooks(int slot);
+    /// True when the objects of some registered collider listen to stays. Looked up over every
+    /// slot again only after a component came or went or a collider's hook targets changed.
+    bool AnyStayListener();
+    struct StayCheck {
+        std::uint32_t changes = 0;  // SceneObject::ComponentChanges()
+        std::uint64_t targets = 0;  // m_targetChanges
+        bool checked = false, any = false;
+    };
+    StayCheck m_stayCheck;
+    // Counts changes of the objects a slot's hooks go to: every body resolution (a registration
+    // makes one) and every body lost.
+    std::uint64_t m_targetChanges = 0;
     std::vector<Target> m_targets;
     std::vector<int> m_freeSlots;
     int m_liveProxies = 0;
