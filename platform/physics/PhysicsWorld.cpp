@@ -820,16 +820,20 @@ void PhysicsWorld::BuildContacts() {
             ++i;
             continue;
         }
+        const Contact* k;
         if (j >= nt || (i < np && previous[i].key < tested[j].key)) {
-            out[at] = previous[i++];
+            k = &previous[i++];
             stays[stayed++] = static_cast<int>(at);
         } else {
-            out[at] = tested[j++];
+            k = &tested[j++];
             m_enters.push_back(static_cast<int>(at));
         }
-        paired[out[at].a] = 1;
-        paired[out[at].b] = 1;
-        ++at;
+        out[at++] = *k;
+        // The sides from the source: read back from the copy just stored, they would wait
+        // for the stores (the 26-byte copy is two overlapping 16-byte ones, which cannot be
+        // forwarded to a load between them).
+        paired[k->a] = 1;
+        paired[k->b] = 1;
     }
     m_contacts.resize(at);
     m_stays.resize(stayed);
