@@ -701,6 +701,29 @@ void PhysicsWorld::TestPair(int sa, int sb) {
     if (touching) Found(sa, sb);
 }
 
+void PhysicsWorld::FindLoneStill() {
+    // A still collider is lone when no other still collider's bounds reach into its own in x
+    // and z (faces may touch). A moving collider whose bounds lie strictly within a lone one's
+    // in x and z can overlap no other still collider's bounds.
+    m_loneFor = m_stillBuilt;
+    m_stillHint.assign(m_hot.size(), -1);
+    m_lone.assign(m_hot.size(), LoneBounds{});
+    auto enters = [](const Hot& t, const TableEntry& u) {
+        return u.min.x < t.max.x && u.max.x > t.min.x && u.min.z < t.max.z && u.max.z > t.min.z;
+    };
+    for (std::size_t s = 0; s < m_hot.size(); ++s) {
+        const Hot& t = m_hot[s];
+        if (!(t.flags & kLive) || !(t.flags & kStill) || m_big[s]) continue;
+        bool lone = true;
+        m_still.ForRange(t.min, t.max, true, true, [&](const TableEntry& u) {
+            if (static_cast<std::size_t>(u.slot) != s && enters(t, u)) lone = false;
+        });
+        for (const TableEntry& u : m_still.Big())
+            if (enters(t, u)) lone = false;
+        if (lone) m_lone[s] = {t.min.x, t.max.x, t.min.z, t.max.z};
+    }
+}
+
 void PhysicsWorld::SearchPairs() {
     // Every pair with a changed side and at least one trigger is found exactly once:
     //   moving with moving   from a trigger side; two triggers by the one first in the table;
@@ -708,6 +731,8 @@ void PhysicsWorld::SearchPairs() {
     //   still with still     from a changed side (both changed: the lower slot), likewise;
     //   with a big one       from the big side, over every collider (two big: the lower slot).
     EnsureTables();
+    if (m_loneFor != m_stillBuilt) FindLoneStill();
+    m_stillHint.resize(m_hot.size(), -1);
     // Counted locally: a store through `this` in the loops would make the compiler reload the
     // tables' pointers after each one.
     int candidates = 0, accepted = 0;
@@ -741,9 +766,12 @@ void PhysicsWorld::SearchPairs() {
         const QueryShape& shape = m_moving.ShapeAt(static_cast<int>(i));
         const bool round = shape.kind != QueryShape::Other;
         const Vec3 end = shape.kind == QueryShape::Capsule ? shape.b : shape.a;
-        m_still.ForRange(a.min, a.max, true, trigger, [&](const TableEntry& b) {
+        const auto aSlot = static_cast<std::size_t>(a.slot);
+        auto still = [&](const TableEntry& b) {
             ++candidates;
-            if (!BoundsOverlap(a.min, a.max, b.min, b.max) || !(b.flags & kJoined) || sameBody(a, b)) return;
+            if (!BoundsOverlap(a.min, a.max, b.min, b.max)) return;
+            if (Inside(a, m_lone[static_cast<std::size_t>(b.slot)])) m_stillHint[aSlot] = b.slot;
+            if (!(b.flags & kJoined) || sameBody(a, b)) return;
             if (!aChanged && !Changed(b.slot)) return;
             if (round && (b.flags & kPlainBox) &&
                 shape_tests::EndInCoreBox(shape.a, end, shape.radius,
@@ -753,7 +781,17 @@ void PhysicsWorld::SearchPairs() {
                 return;
             }
             TestPair(a.slot, b.slot);
-        });
+        };
+        // Still inside the lone still collider it was inside in an earlier step: that one is
+        // the only candidate the walk could find.
+        if (const int hint = m_stillHint[aSlot];
+            hint >= 0 && Inside(a, m_lone[static_cast<std::size_t>(hint)])) {
+            const Hot& h = m_hot[static_cast<std::size_t>(hint)];
+            if (trigger || (h.flags & kTrigger))
+                still(TableEntry{h.min, h.max, h.bodyId, hint, h.flags, h.layer});
+            continue;
+        }
+        m_still.ForRange(a.min, a.max, true, trigger, still);
     }
 
     for (int sa : m_retest) {

@@ -19,6 +19,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -151,6 +152,16 @@ private:
     /// Builds the tables whose colliders changed since they were built.
     void EnsureTables();
     void SearchPairs();
+    /// Marks the lone still colliders (m_lone) for the still table as built; forgets the hints.
+    void FindLoneStill();
+    // A lone still collider's bounds in x and z (NaN: not lone, so nothing is inside).
+    struct LoneBounds {
+        float x0 = kNaN, x1 = kNaN, z0 = kNaN, z1 = kNaN;
+    };
+    static constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    static bool Inside(const TableEntry& a, const LoneBounds& b) {
+        return a.min.x > b.x0 && a.max.x < b.x1 && a.min.z > b.z0 && a.max.z < b.z1;
+    }
     void TestPair(int sa, int sb);
     /// Notes a pair found touching in this step, in either order of its sides: it stays if it
     /// touched in the step before, else it is new.
@@ -187,6 +198,11 @@ private:
     std::vector<std::uint32_t> m_serials;           // per slot: the registration serial (0: free), compact
     std::vector<std::uint8_t> m_big;                // per slot: in one of the tables' big lists
     std::vector<shape_tests::CoreBox> m_coreBoxes;  // per slot, kept by UpdatePose for kPlainBox
+    // Per slot, for the still table built at m_loneFor: lone still colliders' bounds, and for a
+    // moving collider the lone still collider it was last found inside (-1: none).
+    std::vector<LoneBounds> m_lone;
+    std::vector<int> m_stillHint;
+    std::uint64_t m_loneFor = 0;
 
     std::vector<Proxy> m_proxies;
     std::vector<Hot> m_hot;
