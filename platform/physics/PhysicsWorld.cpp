@@ -701,6 +701,20 @@ void PhysicsWorld::TestPair(int sa, int sb) {
     if (touching) Found(sa, sb);
 }
 
+int PhysicsWorld::RoundPair(const QueryShape& a, const QueryShape& b) {
+    // shape_tests::Overlap's sphere-sphere and sphere-capsule cases, whose results do not
+    // depend on the order of the two shapes.
+    if (a.kind == QueryShape::Sphere) {
+        if (b.kind == QueryShape::Sphere)
+            return shape_tests::SphereOverlapsSphere(a.a, a.radius, b.a, b.radius);
+        if (b.kind == QueryShape::Capsule)
+            return shape_tests::SphereOverlapsCapsule(a.a, a.radius, b.a, b.b, b.radius);
+    } else if (a.kind == QueryShape::Capsule && b.kind == QueryShape::Sphere) {
+        return shape_tests::SphereOverlapsCapsule(b.a, b.radius, a.a, a.b, a.radius);
+    }
+    return -1;
+}
+
 void PhysicsWorld::FindLoneStill() {
     // A still collider is lone when no other still collider's bounds reach into its own in x
     // and z (faces may touch). A moving collider whose bounds lie strictly within a lone one's
@@ -749,6 +763,7 @@ void PhysicsWorld::SearchPairs() {
         if (!(a.flags & kJoined)) continue;
         const bool aChanged = Changed(a.slot);
         const bool trigger = (a.flags & kTrigger) != 0;
+        const QueryShape& shape = m_moving.ShapeAt(static_cast<int>(i));
         if (trigger) {
             const int self = static_cast<int>(i);
             // The bounds first: most neighbours fail there, on data the walk just read.
@@ -757,13 +772,19 @@ void PhysicsWorld::SearchPairs() {
                 if (!BoundsOverlap(a.min, a.max, b.min, b.max)) return;
                 if (((b.flags & kTrigger) && j <= self) || !(b.flags & kJoined) || sameBody(a, b)) return;
                 if (!aChanged && !Changed(b.slot)) return;
+                // Spheres and capsules are tested on the copies beside the entries: the same
+                // closed forms on the same floats as the shape summaries, which are not read.
+                if (const int touching = RoundPair(shape, m_moving.ShapeAt(j)); touching >= 0) {
+                    ++accepted;
+                    if (touching) Found(a.slot, b.slot);
+                    return;
+                }
                 TestPair(a.slot, b.slot);
             });
         }
         if (!aChanged && !stillChanged) continue;
         // A sphere or capsule with an end inside a plain box's core touches it: settled from
         // the shape beside the entry and the box's core, without either shape summary.
-        const QueryShape& shape = m_moving.ShapeAt(static_cast<int>(i));
         const bool round = shape.kind != QueryShape::Other;
         const Vec3 end = shape.kind == QueryShape::Capsule ? shape.b : shape.a;
         const auto aSlot = static_cast<std::size_t>(a.slot);

@@ -152,6 +152,9 @@ private:
     /// Builds the tables whose colliders changed since they were built.
     void EnsureTables();
     void SearchPairs();
+    /// The exact test of two moving colliders from their query shapes when it is a sphere's
+    /// against a sphere or a capsule: 1 touching, 0 not; -1 when the shape summaries decide.
+    static int RoundPair(const QueryShape& a, const QueryShape& b);
     /// Marks the lone still colliders (m_lone) for the still table as built; forgets the hints.
     void FindLoneStill();
     // A lone still collider's bounds in x and z (NaN: not lone, so nothing is inside).
