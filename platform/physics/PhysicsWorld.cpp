@@ -801,6 +801,22 @@ void PhysicsWorld::SearchPairs() {
                 Found(a.slot, b.slot);
                 return;
             }
+            // The other pairs of a sphere or capsule with a box: the moving side's shape from
+            // beside the entry, as for the pairs of two moving ones.
+            if (round) {
+                const shape_tests::Geometry& box = m_geometry[static_cast<std::size_t>(b.slot)];
+                if (box.kind == shape_tests::Kind::Box) {
+                    const int touching =
+                        shape.kind == QueryShape::Sphere
+                            ? shape_tests::OverlapSphere(shape.a, shape.radius, box)
+                            : shape_tests::CapsuleOverlapsBox(shape.a, shape.b, shape.radius, box);
+                    if (touching >= 0) {
+                        ++accepted;
+                        if (touching) Found(a.slot, b.slot);
+                        return;
+                    }
+                }
+            }
             TestPair(a.slot, b.slot);
         };
         // Still inside the lone still collider it was inside in an earlier step: that one is

@@ -120,14 +120,8 @@ bool SphereBox(Vec3 center, float radius, const Geometry& box) {
 }
 
 bool CapsuleBox(const Geometry& c, const ShapeRef& sc, const Geometry& box, const ShapeRef& sb) {
-    const float r = c.radius + box.radius;
-    const Vec3 a = ToBoxLocal(box, c.a), b = ToBoxLocal(box, c.b);
-    Vec3 lo = Min(a, b), hi = Max(a, b);
-    for (int i = 0; i < 3; ++i)
-        if (Get(lo, i) - r > Get(box.half, i) || Get(hi, i) + r < -Get(box.half, i)) return false;
-    if (LocalPointBoxDistance2(a, box.half) <= r * r || LocalPointBoxDistance2(b, box.half) <= r * r)
-        return true;
-    if (LocalSegmentHitsBox(a, b, box.half)) return true;
+    const int closed = CapsuleOverlapsBox(c.a, c.b, c.radius, box);
+    if (closed >= 0) return closed != 0;
     return GjkOverlap(c, sc, box, sb);  // the segment passes an edge or corner between its ends
 }
 
@@ -175,6 +169,18 @@ bool BoxBox(const Geometry& a, const ShapeRef& sa, const Geometry& b, const Shap
 }
 
 }  // namespace
+
+int CapsuleOverlapsBox(Vec3 ca, Vec3 cb, float radius, const Geometry& box) {
+    const float r = radius + box.radius;
+    const Vec3 a = ToBoxLocal(box, ca), b = ToBoxLocal(box, cb);
+    Vec3 lo = Min(a, b), hi = Max(a, b);
+    for (int i = 0; i < 3; ++i)
+        if (Get(lo, i) - r > Get(box.half, i) || Get(hi, i) + r < -Get(box.half, i)) return 0;
+    if (LocalPointBoxDistance2(a, box.half) <= r * r || LocalPointBoxDistance2(b, box.half) <= r * r)
+        return 1;
+    if (LocalSegmentHitsBox(a, b, box.half)) return 1;
+    return -1;
+}
 
 GjkCounter& Gjk() {
     static GjkCounter counter;

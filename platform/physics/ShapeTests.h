@@ -45,6 +45,9 @@ using ShapeRef = std::unique_ptr<btConvexShape>;
 bool Overlap(const Geometry& a, const ShapeRef& sa, const Geometry& b, const ShapeRef& sb);
 /// True when the shape overlaps the sphere (touching counts).
 bool OverlapSphere(Vec3 center, float radius, const Geometry& g);
+/// Overlap's closed forms for a capsule (core `a` to `b`, `radius`) against a box: 1 touching,
+/// 0 not, -1 when the answer takes Overlap's GJK on the full summaries.
+int CapsuleOverlapsBox(Vec3 a, Vec3 b, float radius, const Geometry& box);
 
 /// The core box of a box whose axes are exactly the world axes, its faces rounded inward to the
 /// next float: every point between `min` and `max` lies in the core box in exact arithmetic.
