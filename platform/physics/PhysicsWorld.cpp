@@ -746,6 +746,7 @@ void PhysicsWorld::SearchPairs() {
     //   with a big one       from the big side, over every collider (two big: the lower slot).
     EnsureTables();
     if (m_loneFor != m_stillBuilt) FindLoneStill();
+    m_near.resize(m_moving.Entries().size() + 1);
     m_stillHint.resize(m_hot.size(), -1);
     // Counted locally: a store through `this` in the loops would make the compiler reload the
     // tables' pointers after each one.
@@ -766,21 +767,31 @@ void PhysicsWorld::SearchPairs() {
         const QueryShape& shape = m_moving.ShapeAt(static_cast<int>(i));
         if (trigger) {
             const int self = static_cast<int>(i);
-            // The bounds first: most neighbours fail there, on data the walk just read.
+            // The bounds first, on data the walk just read: the neighbours whose bounds meet
+            // are noted without a branch (which of them do is hard to predict), then looked at.
+            int meeting = 0;
+            int* near = m_near.data();
             m_moving.ForRange(a.min, a.max, [&](const TableEntry& b, int j) {
+                near[meeting] = j;
+                meeting +=
+                    static_cast<int>((a.min.x <= b.max.x) & (b.min.x <= a.max.x) & (a.min.z <= b.max.z) &
+                                     (b.min.z <= a.max.z) & (a.min.y <= b.max.y) & (b.min.y <= a.max.y));
                 ++candidates;
-                if (!BoundsOverlap(a.min, a.max, b.min, b.max)) return;
-                if (((b.flags & kTrigger) && j <= self) || !(b.flags & kJoined) || sameBody(a, b)) return;
-                if (!aChanged && !Changed(b.slot)) return;
+            });
+            for (int k = 0; k < meeting; ++k) {
+                const int j = near[k];
+                const TableEntry& b = moving[static_cast<std::size_t>(j)];
+                if (((b.flags & kTrigger) && j <= self) || !(b.flags & kJoined) || sameBody(a, b)) continue;
+                if (!aChanged && !Changed(b.slot)) continue;
                 // Spheres and capsules are tested on the copies beside the entries: the same
                 // closed forms on the same floats as the shape summaries, which are not read.
                 if (const int touching = RoundPair(shape, m_moving.ShapeAt(j)); touching >= 0) {
                     ++accepted;
                     if (touching) Found(a.slot, b.slot);
-                    return;
+                    continue;
                 }
                 TestPair(a.slot, b.slot);
-            });
+            }
         }
         if (!aChanged && !stillChanged) continue;
         // A sphere or capsule with an end inside a plain box's core touches it: settled from

@@ -205,6 +205,7 @@ private:
     // moving collider the lone still collider it was last found inside (-1: none).
     std::vector<LoneBounds> m_lone;
     std::vector<int> m_stillHint;
+    std::vector<int> m_near;  // scratch of the pair search: a trigger's moving neighbours
     std::uint64_t m_loneFor = 0;
 
     std::vector<Proxy> m_proxies;
