@@ -90,7 +90,7 @@ struct PhysicsStepStats {
     int movedColliders = 0;      // colliders brought up to date
     int broadphaseUpdates = 0;   // colliders that moved into other grid cells
     int candidatePairs = 0;      // neighbours looked at by the pair search
-    int exactTests = 0;          // pairs given an exact shape test
+    int exactTests = 0;          // pairs given an exact shape test (quick exact accepts included)
     int gjkTests = 0;            // of those, the ones left to Bullet's GJK
     int touchingPairs = 0;       // overlapping pairs after the step
     int events = 0;              // trigger events handed out

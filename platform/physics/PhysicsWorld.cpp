@@ -98,6 +98,7 @@ void PhysicsWorld::Register(Collider& c) {
         m_hot.emplace_back();
         m_geometry.emplace_back();
         m_big.push_back(0);
+        m_coreBoxes.emplace_back();
         m_serials.push_back(0);
         m_paired.push_back(0);
         m_ids.push_back(0);
@@ -248,6 +249,7 @@ void PhysicsWorld::UnregisterBody(KinematicBody& b) {
         m_targets[s].bodyOwner = nullptr;
         m_targets[s].bodyVersion = 0;
         m_hookCache[s].at = 0;
+        ++m_targetChanges;
     }
 }
 
@@ -287,6 +289,7 @@ void PhysicsWorld::ResolveBody(int slot) {
         bodyOwner != &p.collider->Owner() ? bodyOwner : nullptr;
     m_targets[static_cast<std::size_t>(slot)].bodyVersion = 0;  // another object: look again
     m_hookCache[static_cast<std::size_t>(slot)].at = 0;
+    ++m_targetChanges;
 }
 
 // --- shapes and placement --------------------------------------------------------------------
@@ -362,6 +365,9 @@ void PhysicsWorld::UpdatePose(int slot) {
         Vec3 d = g.axis[p.capsuleAxis] * p.halfSegment;
         g.a = g.center - d;
         g.b = g.center + d;
+    } else if (g.kind == shape_tests::Kind::Box) {
+        const bool plain = shape_tests::PlainCoreBox(g, m_coreBoxes[s]);
+        m_hot[s].flags = static_cast<std::uint8_t>((m_hot[s].flags & ~kPlainBox) | (plain ? kPlainBox : 0));
     }
     g.Bounds(m_hot[s].min, m_hot[s].max);
 }
@@ -511,8 +517,8 @@ void PhysicsWorld::SortByKey(std::vector<Contact>& list) {
         return;
     }
     // Each key's two ids, less their smallest values, and the record's index go into one word;
-    // those words are sorted least significant digit first, 11 bits at a time, over the id bits
-    // only (stable, and no two keys are equal), and the records are gathered in their order.
+    // those words are sorted (no two keys are equal), and the records are gathered in their
+    // order.
     std::uint32_t minLo = ~0u, maxLo = 0, minHi = ~0u, maxHi = 0;
     for (const Contact& k : list) {
         const auto lo = static_cast<std::uint32_t>(k.key >> 32), hi = static_cast<std::uint32_t>(k.key);
@@ -534,16 +540,12 @@ void PhysicsWorld::SortByKey(std::vector<Contact>& list) {
         const std::uint64_t hi = static_cast<std::uint32_t>(k.key) - minHi;
         m_packed[i] = (((lo << hiBits) | hi) << indexBits) | i;
     }
-    constexpr int kDigit = 11;
-    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
-    m_packedScratch.resize(list.size());
-    const int end = indexBits + hiBits + loBits;
-    for (int shift = indexBits; shift < end; shift += kDigit) {
-        std::size_t count[kBuckets + 1] = {};
-        for (std::uint64_t w : m_packed) ++count[((w >> shift) & (kBuckets - 1)) + 1];
-        for (std::size_t i = 0; i < kBuckets; ++i) count[i + 1] += count[i];
-        for (std::uint64_t w : m_packed) m_packedScratch[count[(w >> shift) & (kBuckets - 1)]++] = w;
-        m_packed.swap(m_packedScratch);
+    // A few hundred words (the enters of a step) are sorted as they are: cheaper than the passes
+    // over the buckets of a radix sort.
+    if (list.size() < 1024) {
+        std::sort(m_packed.begin(), m_packed.end());
+    } else {
+        RadixSort(indexBits, indexBits + hiBits + loBits);
     }
     const std::uint64_t indexMask = indexBits == 0 ? 0 : ~0ull >> (64 - indexBits);
     m_sorted.resize(list.size());
@@ -551,47 +553,79 @@ void PhysicsWorld::SortByKey(std::vector<Contact>& list) {
     list.swap(m_sorted);
 }
 
-int PhysicsWorld::IndexSlot(const Contact& k) const { return Changed(k.a) ? k.a : k.b; }
+void PhysicsWorld::RadixSort(int from, int to) {
+    // 11 bits at a time, over the id bits only.
+    constexpr int kDigit = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+    m_packedScratch.resize(m_packed.size());
+    for (int shift = from; shift < to; shift += kDigit) {
+        std::size_t count[kBuckets + 1] = {};
+        for (std::uint64_t w : m_packed) ++count[((w >> shift) & (kBuckets - 1)) + 1];
+        for (std::size_t i = 0; i < kBuckets; ++i) count[i + 1] += count[i];
+        for (std::uint64_t w : m_packed) m_packedScratch[count[(w >> shift) & (kBuckets - 1)]++] = w;
+        m_packed.swap(m_packedScratch);
+    }
+}
 
 void PhysicsWorld::IndexPrevious() {
     // Every live pair of the step before either keeps its state (neither side changed) or waits
     // for its exact test to confirm it; the latter are listed by one changed side (the first
-    // one, if it changed), so that a touching pair finds its record among a few.
+    // one, if it changed), so that a touching pair finds its record among a few. The loops work
+    // on local pointers: their stores would otherwise make the compiler reload every vector's
+    // bounds after each one.
     const std::size_t n = m_previous.size();
-    m_previousState.assign(n, kGone);
+    m_previousState.resize(n);
     m_byIndexSlot.assign(m_proxies.size() + 1, 0);
+    const Contact* previous = m_previous.data();
+    const std::uint8_t* changed = m_changedNow.data();
+    std::uint8_t* state = m_previousState.data();
+    int* count = m_byIndexSlot.data() + 1;
+    std::size_t waiting = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Contact& k = m_previous[i];
-        if (k.dead) continue;
-        if (!Changed(k.a) && !Changed(k.b)) {
-            m_previousState[i] = kKept;
-            continue;
+        const Contact& k = previous[i];
+        const bool changedA = changed[k.a] != 0;
+        if (k.dead) {
+            state[i] = kGone;
+        } else if (!changedA && !changed[k.b]) {
+            state[i] = kKept;
+        } else {
+            state[i] = kUnconfirmed;
+            ++count[changedA ? k.a : k.b];
+            ++waiting;
         }
-        m_previousState[i] = kUnconfirmed;
-        ++m_byIndexSlot[static_cast<std::size_t>(IndexSlot(k)) + 1];
     }
-    for (std::size_t s = 1; s < m_byIndexSlot.size(); ++s) m_byIndexSlot[s] += m_byIndexSlot[s - 1];
-    m_previousBySlot.resize(m_byIndexSlot.back());
+    const std::size_t slots = m_byIndexSlot.size();
+    int* start = m_byIndexSlot.data();
+    for (std::size_t s = 1; s < slots; ++s) start[s] += start[s - 1];
+    m_previousBySlot.resize(waiting);
     m_fill.assign(m_byIndexSlot.begin(), m_byIndexSlot.end() - 1);
     // Each listed with its key, so that a look-up reads only the list.
-    for (std::size_t i = 0; i < n; ++i)
-        if (m_previousState[i] == kUnconfirmed)
-            m_previousBySlot[static_cast<std::size_t>(
-                m_fill[static_cast<std::size_t>(IndexSlot(m_previous[i]))]++)] = {m_previous[i].key,
-                                                                                  static_cast<int>(i)};
+    Listed* listed = m_previousBySlot.data();
+    int* fill = m_fill.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (state[i] != kUnconfirmed) continue;
+        const Contact& k = previous[i];
+        listed[fill[changed[k.a] ? k.a : k.b]++] = {k.key, static_cast<int>(i)};
+    }
 }
 
-void PhysicsWorld::Touching(const Contact& k) {
-    // A pair touching in the step before stays; any other is new.
-    const auto s = static_cast<std::size_t>(IndexSlot(k));
-    for (int at = m_byIndexSlot[s]; at < m_byIndexSlot[s + 1]; ++at) {
-        const Listed& l = m_previousBySlot[static_cast<std::size_t>(at)];
-        if (l.key == k.key) {
-            m_previousState[static_cast<std::size_t>(l.index)] = kKept;
+void PhysicsWorld::Found(int sa, int sb) {
+    // In key order: the side created first is `a`.
+    const InstanceId ida = m_ids[static_cast<std::size_t>(sa)], idb = m_ids[static_cast<std::size_t>(sb)];
+    if (idb < ida) std::swap(sa, sb);
+    const std::uint64_t key = ida < idb ? PairKey(ida, idb) : PairKey(idb, ida);
+    // A pair touching in the step before stays; any other is new. It is listed by its first
+    // side if that changed, else by the other.
+    const auto s = static_cast<std::size_t>(Changed(sa) ? sa : sb);
+    const Listed* listed = m_previousBySlot.data();
+    for (int at = m_byIndexSlot[s], end = m_byIndexSlot[s + 1]; at < end; ++at) {
+        if (listed[at].key == key) {
+            m_previousState[static_cast<std::size_t>(listed[at].index)] = kKept;
             return;
         }
     }
-    m_tested.push_back(k);
+    m_tested.push_back({key, sa, sb, m_serials[static_cast<std::size_t>(sa)],
+                        m_serials[static_cast<std::size_t>(sb)], 0, false});
 }
 
 void PhysicsWorld::Detect() {
@@ -640,6 +674,7 @@ void PhysicsWorld::EnsureTables(bool forQuery) {
         }
         m_still.Build(m_items, kTrigger);
         m_stillPending.Reset();
+        ++m_stillBuilds;
     }
     if (!moving && !still) return;
     for (const TableEntry& e : m_moving.Big()) m_big[static_cast<std::size_t>(e.slot)] = 1;
@@ -653,13 +688,43 @@ void PhysicsWorld::TestPair(int sa, int sb) {
     const bool touching =
         shape_tests::Overlap(m_geometry[a], m_proxies[a].shape, m_geometry[b], m_proxies[b].shape);
     if (profiling) m_testTicks += Ticks() - t0;
-    if (!touching) return;
-    const InstanceId ida = m_ids[a], idb = m_ids[b];
-    const std::uint32_t serialA = m_serials[a], serialB = m_serials[b];
-    if (ida < idb) {
-        Touching({PairKey(ida, idb), sa, sb, serialA, serialB, 0, false});
-    } else {
-        Touching({PairKey(idb, ida), sb, sa, serialB, serialA, 0, false});
+    if (touching) Found(sa, sb);
+}
+
+int PhysicsWorld::RoundPair(const QueryShape& a, const QueryShape& b) {
+    // shape_tests::Overlap's sphere-sphere and sphere-capsule cases, whose results do not
+    // depend on the order of the two shapes.
+    if (a.kind == QueryShape::Sphere) {
+        if (b.kind == QueryShape::Sphere)
+            return shape_tests::SphereOverlapsSphere(a.a, a.radius, b.a, b.radius);
+        if (b.kind == QueryShape::Capsule)
+            return shape_tests::SphereOverlapsCapsule(a.a, a.radius, b.a, b.b, b.radius);
+    } else if (a.kind == QueryShape::Capsule && b.kind == QueryShape::Sphere) {
+        return shape_tests::SphereOverlapsCapsule(b.a, b.radius, a.a, a.b, a.radius);
+    }
+    return -1;
+}
+
+void PhysicsWorld::FindLoneStill() {
+    // A still collider is lone when no other still collider's bounds reach into its own in x
+    // and z (faces may touch). A moving collider whose bounds lie strictly within a lone one's
+    // in x and z can overlap no other still collider's bounds.
+    m_loneFor = m_stillBuilds;
+    m_stillHint.assign(m_hot.size(), -1);
+    m_lone.assign(m_hot.size(), LoneBounds{});
+    auto enters = [](const Hot& t, const TableEntry& u) {
+        return u.min.x < t.max.x && u.max.x > t.min.x && u.min.z < t.max.z && u.max.z > t.min.z;
+    };
+    for (std::size_t s = 0; s < m_hot.size(); ++s) {
+        const Hot& t = m_hot[s];
+        if (!(t.flags & kLive) || !(t.flags & kStill) || m_big[s]) continue;
+        bool lone = true;
+        m_still.ForRange(t.min, t.max, true, true, [&](const TableEntry& u) {
+            if (static_cast<std::size_t>(u.slot) != s && enters(t, u)) lone = false;
+        });
+        for (const TableEntry& u : m_still.Big())
+            if (enters(t, u)) lone = false;
+        if (lone) m_lone[s] = {t.min.x, t.max.x, t.min.z, t.max.z};
     }
 }
 
@@ -670,9 +735,12 @@ void PhysicsWorld::SearchPairs() {
     //   still with still     from a changed side (both changed: the lower slot), likewise;
     //   with a big one       from the big side, over every collider (two big: the lower slot).
     EnsureTables();
+    if (m_loneFor != m_stillBuilds) FindLoneStill();
+    m_near.resize(m_moving.Entries().size() + 1);
+    m_stillHint.resize(m_hot.size(), -1);
     // Counted locally: a store through `this` in the loops would make the compiler reload the
     // tables' pointers after each one.
-    int candidates = 0;
+    int candidates = 0, accepted = 0;
     bool stillChanged = false;
     for (int slot : m_retest)
         if (Changed(slot) && (m_hot[static_cast<std::size_t>(slot)].flags & kStill)) stillChanged = true;
@@ -686,24 +754,82 @@ void PhysicsWorld::SearchPairs() {
         if (!(a.flags & kJoined)) continue;
         const bool aChanged = Changed(a.slot);
         const bool trigger = (a.flags & kTrigger) != 0;
+        const QueryShape& shape = m_moving.ShapeAt(static_cast<int>(i));
         if (trigger) {
             const int self = static_cast<int>(i);
-            // The bounds first: most neighbours fail there, on data the walk just read.
+            // The bounds first, on data the walk just read: the neighbours whose bounds meet
+            // are noted without a branch (which of them do is hard to predict), then looked at.
+            int meeting = 0;
+            int* near = m_near.data();
             m_moving.ForRange(a.min, a.max, [&](const TableEntry& b, int j) {
+                near[meeting] = j;
+                meeting +=
+                    static_cast<int>((a.min.x <= b.max.x) & (b.min.x <= a.max.x) & (a.min.z <= b.max.z) &
+                                     (b.min.z <= a.max.z) & (a.min.y <= b.max.y) & (b.min.y <= a.max.y));
                 ++candidates;
-                if (!BoundsOverlap(a.min, a.max, b.min, b.max)) return;
-                if (((b.flags & kTrigger) && j <= self) || !(b.flags & kJoined) || sameBody(a, b)) return;
-                if (!aChanged && !Changed(b.slot)) return;
-                TestPair(a.slot, b.slot);
             });
+            for (int k = 0; k < meeting; ++k) {
+                const int j = near[k];
+                const TableEntry& b = moving[static_cast<std::size_t>(j)];
+                if (((b.flags & kTrigger) && j <= self) || !(b.flags & kJoined) || sameBody(a, b)) continue;
+                if (!aChanged && !Changed(b.slot)) continue;
+                // Spheres and capsules are tested on the copies beside the entries: the same
+                // closed forms on the same floats as the shape summaries, which are not read.
+                if (const int touching = RoundPair(shape, m_moving.ShapeAt(j)); touching >= 0) {
+                    ++accepted;
+                    if (touching) Found(a.slot, b.slot);
+                    continue;
+                }
+                TestPair(a.slot, b.slot);
+            }
         }
         if (!aChanged && !stillChanged) continue;
-        m_still.ForRange(a.min, a.max, true, trigger, [&](const TableEntry& b) {
+        // A sphere or capsule with an end inside a plain box's core touches it: settled from
+        // the shape beside the entry and the box's core, without either shape summary.
+        const bool round = shape.kind != QueryShape::Other;
+        const Vec3 end = shape.kind == QueryShape::Capsule ? shape.b : shape.a;
+        const auto aSlot = static_cast<std::size_t>(a.slot);
+        auto still = [&](const TableEntry& b) {
             ++candidates;
-            if (!BoundsOverlap(a.min, a.max, b.min, b.max) || !(b.flags & kJoined) || sameBody(a, b)) return;
+            if (!BoundsOverlap(a.min, a.max, b.min, b.max)) return;
+            if (Inside(a, m_lone[static_cast<std::size_t>(b.slot)])) m_stillHint[aSlot] = b.slot;
+            if (!(b.flags & kJoined) || sameBody(a, b)) return;
             if (!aChanged && !Changed(b.slot)) return;
+            if (round && (b.flags & kPlainBox) &&
+                shape_tests::EndInCoreBox(shape.a, end, shape.radius,
+                                          m_coreBoxes[static_cast<std::size_t>(b.slot)])) {
+                ++accepted;
+                Found(a.slot, b.slot);
+                return;
+            }
+            // The other pairs of a sphere or capsule with a box: the moving side's shape from
+            // beside the entry, as for the pairs of two moving ones.
+            if (round) {
+                const shape_tests::Geometry& box = m_geometry[static_cast<std::size_t>(b.slot)];
+                if (box.kind == shape_tests::Kind::Box) {
+                    const int touching =
+                        shape.kind == QueryShape::Sphere
+                            ? shape_tests::OverlapSphere(shape.a, shape.radius, box)
+                            : shape_tests::CapsuleOverlapsBox(shape.a, shape.b, shape.radius, box);
+                    if (touching >= 0) {
+                        ++accepted;
+                        if (touching) Found(a.slot, b.slot);
+                        return;
+                    }
+                }
+            }
             TestPair(a.slot, b.slot);
-        });
+        };
+        // Still inside the lone still collider it was inside in an earlier step: that one is
+        // the only candidate the walk could find.
+        if (const int hint = m_stillHint[aSlot];
+            hint >= 0 && Inside(a, m_lone[static_cast<std::size_t>(hint)])) {
+            const Hot& h = m_hot[static_cast<std::size_t>(hint)];
+            if (trigger || (h.flags & kTrigger))
+                still(TableEntry{h.min, h.max, h.bodyId, hint, h.flags, h.layer});
+            continue;
+        }
+        m_still.ForRange(a.min, a.max, true, trigger, still);
     }
 
     for (int sa : m_retest) {
@@ -738,22 +864,31 @@ void PhysicsWorld::SearchPairs() {
     for (const TableEntry& a : m_moving.Big()) bigSearch(a);
     for (const TableEntry& a : m_still.Big()) bigSearch(a);
     stats.candidatePairs += candidates;
+    stats.exactTests += accepted;
 }
 
 void PhysicsWorld::BuildContacts() {
     // The pairs kept from the step before (in key order already) merged with the new ones
-    // (sorted): enter, stay, exit, each in key order.
-    m_contacts.clear();
+    // (sorted): enter, stay, exit, each in key order. Written through local pointers into lists
+    // sized for the most there can be, then cut to what was written.
+    const std::size_t np = m_previous.size(), nt = m_tested.size();
+    m_contacts.resize(np + nt);
+    m_stays.resize(np);
     m_enters.clear();
-    m_stays.clear();
     m_exits.clear();
     m_exitColliders.clear();
     m_paired.assign(m_proxies.size(), 0);
-    std::size_t i = 0, j = 0;
-    while (i < m_previous.size() || j < m_tested.size()) {
-        if (i < m_previous.size() && m_previousState[i] != kKept) {
-            if (m_previousState[i] == kUnconfirmed) {
-                const Contact& k = m_previous[i];
+    const Contact* previous = m_previous.data();
+    const Contact* tested = m_tested.data();
+    const std::uint8_t* state = m_previousState.data();
+    Contact* out = m_contacts.data();
+    int* stays = m_stays.data();
+    std::uint8_t* paired = m_paired.data();
+    std::size_t i = 0, j = 0, at = 0, stayed = 0;
+    while (i < np || j < nt) {
+        if (i < np && state[i] != kKept) {
+            if (state[i] == kUnconfirmed) {
+                const Contact& k = previous[i];
                 m_exits.push_back(k);
                 m_exitColliders.emplace_back(m_proxies[static_cast<std::size_t>(k.a)].collider,
                                              m_proxies[static_cast<std::size_t>(k.b)].collider);
@@ -761,17 +896,23 @@ void PhysicsWorld::BuildContacts() {
             ++i;
             continue;
         }
-        const auto at = static_cast<int>(m_contacts.size());
-        if (j >= m_tested.size() || (i < m_previous.size() && m_previous[i].key < m_tested[j].key)) {
-            m_contacts.push_back(m_previous[i++]);
-            m_stays.push_back(at);
+        const Contact* k;
+        if (j >= nt || (i < np && previous[i].key < tested[j].key)) {
+            k = &previous[i++];
+            stays[stayed++] = static_cast<int>(at);
         } else {
-            m_contacts.push_back(m_tested[j++]);
-            m_enters.push_back(at);
+            k = &tested[j++];
+            m_enters.push_back(static_cast<int>(at));
         }
-        m_paired[static_cast<std::size_t>(m_contacts.back().a)] = 1;
-        m_paired[static_cast<std::size_t>(m_contacts.back().b)] = 1;
+        out[at++] = *k;
+        // The sides from the source: read back from the copy just stored, they would wait
+        // for the stores (the 26-byte copy is two overlapping 16-byte ones, which cannot be
+        // forwarded to a load between them).
+        paired[k->a] = 1;
+        paired[k->b] = 1;
     }
+    m_contacts.resize(at);
+    m_stays.resize(stayed);
 }
 
 // --- trigger hooks ---------------------------------------------------------------------------
@@ -794,8 +935,10 @@ void PhysicsWorld::Dispatch() {
     };
     for (std::size_t i = 0; i < m_enters.size(); ++i) pairHook(m_enters[i], Hook::Enter);
     // Most pairs stay in touch for many steps and nobody listens to their stays (tiles, sensors
-    // that only want enters): skip those pairs without walking any component.
-    for (std::size_t i = 0; i < m_stays.size(); ++i) {
+    // that only want enters): skip those pairs without walking any component, and all of them
+    // when no collider's objects listen to stays.
+    const bool stays = !m_stays.empty() && AnyStayListener();
+    for (std::size_t i = 0; stays && i < m_stays.size(); ++i) {
         const Contact& k = m_contacts[static_cast<std::size_t>(m_stays[i])];
         if (!((ListenedHooks(k.a) | ListenedHooks(k.b)) & kHookTriggerStay)) continue;
         pairHook(m_stays[i], Hook::Stay);
@@ -818,6 +961,16 @@ std::uint32_t TriggerHooksOf(const SceneObject& o) {
     return mask & (kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit);
 }
 }  // namespace
+
+bool PhysicsWorld::AnyStayListener() {
+    const std::uint32_t changes = SceneObject::ComponentChanges();
+    StayCheck& c = m_stayCheck;
+    if (c.checked && c.changes == changes && c.targets == m_targetChanges) return c.any;
+    c = {changes, m_targetChanges, true, false};
+    for (std::size_t s = 0; s < m_targets.size() && !c.any; ++s)
+        c.any = m_targets[s].collider && (ListenedHooks(static_cast<int>(s)) & kHookTriggerStay);
+    return c.any;
+}
 
 std::uint32_t PhysicsWorld::LookUpHooks(int slot) {
     Target& t = m_targets[static_cast<std::size_t>(slot)];
@@ -845,11 +998,17 @@ std::uint32_t PhysicsWorld::LookUpHooks(int slot) {
 }
 
 void PhysicsWorld::Deliver(int slot, Collider& other, Hook hook) {
-    const Target t = m_targets[static_cast<std::size_t>(slot)];
+    // An object none of whose components has a trigger hook is not walked: the cached hooks
+    // are those of the components it has now (ListenedHooks checks them again after any change).
+    const auto s = static_cast<std::size_t>(slot);
+    if (!ListenedHooks(slot)) return;
+    const Target t = m_targets[s];
     // Only a hook can change what comes next; without one there is nothing to check again.
-    if (CallHooks(*t.owner, other, hook) && !Live(slot, t.serial)) return;
-    if (SceneObject* body = m_targets[static_cast<std::size_t>(slot)].bodyOwner)
-        CallHooks(*body, other, hook);
+    if (t.ownerHooks && CallHooks(*t.owner, other, hook) && !Live(slot, t.serial)) return;
+    if (SceneObject* body = m_targets[s].bodyOwner) {
+        ListenedHooks(slot);  // the owner's hooks may have added or removed components
+        if (m_targets[s].bodyHooks) CallHooks(*body, other, hook);
+    }
 }
 
 bool PhysicsWorld::CallHooks(SceneObject& object, Collider& other, Hook hook) {

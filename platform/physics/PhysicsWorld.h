@@ -19,6 +19,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -67,7 +68,8 @@ private:
         kBulletStale = 8,
         kSearched = 16,
         kJoined = 32,
-        kStill = 64  // no body: in the still table
+        kStill = 64,     // no body: in the still table
+        kPlainBox = 128  // a box with the world's axes: its core box is in m_coreBoxes
     };
 
     // The first cache line holds what the sync and the pose update read of every collider.
@@ -169,20 +171,34 @@ private:
     /// with only a few listed slots is kept as it is (see Pending).
     void EnsureTables(bool forQuery = false);
     void SearchPairs();
+    /// The exact test of two moving colliders from their query shapes when it is a sphere's
+    /// against a sphere or a capsule: 1 touching, 0 not; -1 when the shape summaries decide.
+    static int RoundPair(const QueryShape& a, const QueryShape& b);
+    /// Marks the lone still colliders (m_lone) for the still table as built; forgets the hints.
+    void FindLoneStill();
+    // A lone still collider's bounds in x and z (NaN: not lone, so nothing is inside).
+    struct LoneBounds {
+        float x0 = kNaN, x1 = kNaN, z0 = kNaN, z1 = kNaN;
+    };
+    static constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    static bool Inside(const TableEntry& a, const LoneBounds& b) {
+        return a.min.x > b.x0 && a.max.x < b.x1 && a.min.z > b.z0 && a.max.z < b.z1;
+    }
     void TestPair(int sa, int sb);
+    /// Notes a pair found touching in this step, in either order of its sides: it stays if it
+    /// touched in the step before, else it is new.
+    void Found(int sa, int sb);
     void ApplyBodyMoves();
     void Join();
     void Detect();
     /// Changed since the last detection and joined; valid during Detect (m_changedNow is filled
     /// at its start): a byte per slot, which stays in the first-level cache.
     bool Changed(int slot) const { return m_changedNow[static_cast<std::size_t>(slot)] != 0; }
-    /// The slot a pair of the step before is listed by while it waits for its exact test.
-    int IndexSlot(const Contact& k) const;
     void IndexPrevious();
-    /// Notes a pair found touching in this step's exact tests.
-    void Touching(const Contact& k);
     void BuildContacts();
     void SortByKey(std::vector<Contact>& list);
+    /// Sorts m_packed by its bits [from, to), least significant digit first (stable).
+    void RadixSort(int from, int to);
     void Dispatch();
     void Deliver(int slot, Collider& other, Hook hook);
     /// True when at least one hook ran.
@@ -197,10 +213,18 @@ private:
     MovingTable m_moving;
     StillTable m_still;
     Pending m_movingPending, m_stillPending;
-    std::vector<TableEntry> m_items;         // scratch of the still table's build
-    std::vector<std::uint8_t> m_changedNow;  // per slot, during Detect: see Changed()
-    std::vector<std::uint32_t> m_serials;    // per slot: the registration serial (0: free), compact
-    std::vector<std::uint8_t> m_big;         // per slot: in one of the tables' big lists
+    std::uint64_t m_stillBuilds = 0;                // how many times the still table was built
+    std::vector<TableEntry> m_items;                // scratch of the still table's build
+    std::vector<std::uint8_t> m_changedNow;         // per slot, during Detect: see Changed()
+    std::vector<std::uint32_t> m_serials;           // per slot: the registration serial (0: free), compact
+    std::vector<std::uint8_t> m_big;                // per slot: in one of the tables' big lists
+    std::vector<shape_tests::CoreBox> m_coreBoxes;  // per slot, kept by UpdatePose for kPlainBox
+    // Per slot, for the still table built at m_loneFor: lone still colliders' bounds, and for a
+    // moving collider the lone still collider it was last found inside (-1: none).
+    std::vector<LoneBounds> m_lone;
+    std::vector<int> m_stillHint;
+    std::vector<int> m_near;  // scratch of the pair search: a trigger's moving neighbours
+    std::uint64_t m_loneFor = 0;
 
     std::vector<Proxy> m_proxies;
     std::vector<Hot> m_hot;
@@ -231,6 +255,18 @@ private:
     };
     std::vector<HookCache> m_hookCache;
     std::uint32_t LookUpHooks(int slot);
+    /// True when the objects of some registered collider listen to stays. Looked up over every
+    /// slot again only after a component came or went or a collider's hook targets changed.
+    bool AnyStayListener();
+    struct StayCheck {
+        std::uint32_t changes = 0;  // SceneObject::ComponentChanges()
+        std::uint64_t targets = 0;  // m_targetChanges
+        bool checked = false, any = false;
+    };
+    StayCheck m_stayCheck;
+    // Counts changes of the objects a slot's hooks go to: every body resolution (a registration
+    // makes one) and every body lost.
+    std::uint64_t m_targetChanges = 0;
     std::vector<Target> m_targets;
     std::vector<int> m_freeSlots;
     int m_liveProxies = 0;

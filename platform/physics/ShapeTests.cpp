@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace engine::shape_tests {
@@ -119,14 +120,8 @@ bool SphereBox(Vec3 center, float radius, const Geometry& box) {
 }
 
 bool CapsuleBox(const Geometry& c, const ShapeRef& sc, const Geometry& box, const ShapeRef& sb) {
-    const float r = c.radius + box.radius;
-    const Vec3 a = ToBoxLocal(box, c.a), b = ToBoxLocal(box, c.b);
-    Vec3 lo = Min(a, b), hi = Max(a, b);
-    for (int i = 0; i < 3; ++i)
-        if (Get(lo, i) - r > Get(box.half, i) || Get(hi, i) + r < -Get(box.half, i)) return false;
-    if (LocalPointBoxDistance2(a, box.half) <= r * r || LocalPointBoxDistance2(b, box.half) <= r * r)
-        return true;
-    if (LocalSegmentHitsBox(a, b, box.half)) return true;
+    const int closed = CapsuleOverlapsBox(c.a, c.b, c.radius, box);
+    if (closed >= 0) return closed != 0;
     return GjkOverlap(c, sc, box, sb);  // the segment passes an edge or corner between its ends
 }
 
@@ -174,6 +169,18 @@ bool BoxBox(const Geometry& a, const ShapeRef& sa, const Geometry& b, const Shap
 }
 
 }  // namespace
+
+int CapsuleOverlapsBox(Vec3 ca, Vec3 cb, float radius, const Geometry& box) {
+    const float r = radius + box.radius;
+    const Vec3 a = ToBoxLocal(box, ca), b = ToBoxLocal(box, cb);
+    Vec3 lo = Min(a, b), hi = Max(a, b);
+    for (int i = 0; i < 3; ++i)
+        if (Get(lo, i) - r > Get(box.half, i) || Get(hi, i) + r < -Get(box.half, i)) return 0;
+    if (LocalPointBoxDistance2(a, box.half) <= r * r || LocalPointBoxDistance2(b, box.half) <= r * r)
+        return 1;
+    if (LocalSegmentHitsBox(a, b, box.half)) return 1;
+    return -1;
+}
 
 GjkCounter& Gjk() {
     static GjkCounter counter;
@@ -246,6 +253,24 @@ bool OverlapSphere(Vec3 center, float radius, const Geometry& g) {
         case Kind::Box: return SphereBox(center, radius, g);
     }
     return false;
+}
+
+bool PlainCoreBox(const Geometry& g, CoreBox& out) {
+    if (g.kind != Kind::Box || !(g.axis[0] == Vec3::Right()) || !(g.axis[1] == Vec3::Up()) ||
+        !(g.axis[2] == Vec3::Forward()))
+        return false;
+    // With these axes the box-local coordinates of a point are its differences from the centre
+    // (a product with 0 adds nothing), so the tests compare exact differences with the half
+    // extents; rounding the faces inward keeps every point between them inside.
+    constexpr float kUp = std::numeric_limits<float>::infinity();
+    const float lo[3] = {g.center.x - g.half.x, g.center.y - g.half.y, g.center.z - g.half.z};
+    const float hi[3] = {g.center.x + g.half.x, g.center.y + g.half.y, g.center.z + g.half.z};
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) return false;
+    if (!std::isfinite(g.radius) || !(g.radius >= 0)) return false;
+    out.min = {std::nextafter(lo[0], kUp), std::nextafter(lo[1], kUp), std::nextafter(lo[2], kUp)};
+    out.max = {std::nextafter(hi[0], -kUp), std::nextafter(hi[1], -kUp), std::nextafter(hi[2], -kUp)};
+    return true;
 }
 
 void RefineRayHit(const btCollisionObject& object, const btVector3& origin, const btVector3& direction,

@@ -45,6 +45,29 @@ using ShapeRef = std::unique_ptr<btConvexShape>;
 bool Overlap(const Geometry& a, const ShapeRef& sa, const Geometry& b, const ShapeRef& sb);
 /// True when the shape overlaps the sphere (touching counts).
 bool OverlapSphere(Vec3 center, float radius, const Geometry& g);
+/// Overlap's closed forms for a capsule (core `a` to `b`, `radius`) against a box: 1 touching,
+/// 0 not, -1 when the answer takes Overlap's GJK on the full summaries.
+int CapsuleOverlapsBox(Vec3 a, Vec3 b, float radius, const Geometry& box);
+
+/// The core box of a box whose axes are exactly the world axes, its faces rounded inward to the
+/// next float: every point between `min` and `max` lies in the core box in exact arithmetic.
+struct CoreBox {
+    Vec3 min, max;
+};
+/// True, with its core box in `out`, when `g` is a box whose axes are exactly the world axes
+/// and whose centre, core and margin are finite.
+bool PlainCoreBox(const Geometry& g, CoreBox& out);
+/// A quick exact accept of a sphere (`a` == `b`, its centre) or a capsule (`a` to `b`, its
+/// core segment) of `radius` against a box with that core box: true when one of the two points
+/// lies in the core box, so that Overlap reports touching (the cores' distance is 0). False
+/// says nothing.
+inline bool EndInCoreBox(Vec3 a, Vec3 b, float radius, const CoreBox& box) {
+    auto inside = [&box](Vec3 p) {
+        return p.x >= box.min.x && p.x <= box.max.x && p.z >= box.min.z && p.z <= box.max.z &&
+               p.y >= box.min.y && p.y <= box.max.y;
+    };
+    return radius >= 0 && (inside(a) || inside(b));
+}
 
 inline float PointSegmentDistance2(Vec3 p, Vec3 a, Vec3 b) {
     Vec3 ab = b - a;

@@ -53,6 +53,7 @@ Frame MakeFrame(float x0, float z0, float x1, float z1, float cell, long long ma
 
 void MovingTable::Clear() {
     m_entries.clear();
+    m_shapes.clear();
     m_idByRank.clear();
     m_big.clear();
     m_start.assign(2, 0);
@@ -119,6 +120,7 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
     }
     for (std::size_t c = 0; c < cells; ++c) m_start[c + 1] += m_start[c];
     m_entries.resize(n);
+    m_shapes.resize(n);
     m_idByRank.resize(n);
     m_entryOf.resize(records.size());
     Lanes& l = m_lanes;
@@ -157,10 +159,17 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
         const shape_tests::Geometry& g = slots.geometry[s];
         Vec3 a = g.center, b = g.center;
         float radius = g.radius;
+        QueryShape& q = m_shapes[at];
+        q.id = slots.ids[s];
+        q.collider = slots.colliders[s];
+        q.radius = g.radius;
+        q.a = q.b = g.center;
+        q.kind = g.kind == shape_tests::Kind::Sphere ? QueryShape::Sphere : QueryShape::Capsule;
         if (g.kind == shape_tests::Kind::Capsule) {
-            a = g.a;
-            b = g.b;
+            a = q.a = g.a;
+            b = q.b = g.b;
         } else if (g.kind != shape_tests::Kind::Sphere) {  // read in full by the caller
+            q.kind = QueryShape::Other;
             a = b = Vec3{nan, nan, nan};
             radius = nan;
             ++m_others;

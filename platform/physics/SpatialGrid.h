@@ -40,6 +40,17 @@ struct TableEntry {
     std::uint8_t layer = 0;
 };
 
+/// A moving sphere (a) or capsule (a to b) grown by `radius`, or `kind` Other for a shape read
+/// in full: what the pair search reads of an entry beside it.
+struct QueryShape {
+    enum Kind : std::uint8_t { Sphere, Capsule, Other };
+    Vec3 a, b;
+    float radius = 0;
+    InstanceId id = 0;
+    Kind kind = Other;
+    Collider* collider = nullptr;
+};
+
 /// A collider's compact record, kept per slot by the world: what the pair search and the
 /// tables read of it (32 bytes).
 struct SlotRecord {
@@ -136,6 +147,8 @@ public:
     void Clear();
 
     const std::vector<TableEntry>& Entries() const { return m_entries; }
+    /// The shape of Entries()[i].
+    const QueryShape& ShapeAt(int i) const { return m_shapes[static_cast<std::size_t>(i)]; }
     const std::vector<TableEntry>& Big() const { return m_big; }
     /// An upper bound of every entry's width in x and in z.
     float Reach() const { return m_reach; }
@@ -204,6 +217,7 @@ private:
     float m_reach = 0;
     std::vector<int> m_start;  // per cell: its first entry; one more at the end
     std::vector<TableEntry> m_entries;
+    std::vector<QueryShape> m_shapes;  // beside m_entries
     Lanes m_lanes;
     int m_others = 0;
     std::vector<InstanceId> m_idByRank;

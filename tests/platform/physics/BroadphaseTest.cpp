@@ -28,6 +28,37 @@ TEST_F(Broadphase, AColliderSlidingAcrossManyCellsStaysInsideWithoutExitOrEnter)
     EXPECT_EQ(Probe::Take(), (Journal{"road:exit:walker"}));
 }
 
+// A walker inside a still collider that no other still one reaches into skips the search of
+// the still table; whatever changes that (a still collider placed over it, a step out of the
+// tile) must bring the search back.
+TEST_F(Broadphase, AWalkerInsideALoneTileMeetsWhatIsPlacedOverItAndTheTilesItWalksInto) {
+    Box("west", {0, 0.5f, 0}, {4, 1, 4}, false);
+    Box("east", {4, 0.5f, 0}, {4, 1, 4}, false);  // faces touching
+    SceneObject& walker = Object("walker", {-1, 0.3f, 0});
+    auto& body = walker.AddComponent<KinematicBody>();
+    auto& sensor = walker.AddComponent<SphereCollider>();
+    sensor.SetRadius(0.2f);
+    sensor.SetTrigger(true);
+    walker.AddComponent<Probe>();
+    Step();
+    EXPECT_EQ(Probe::Take(), (Journal{"walker:enter:west"}));
+    body.MoveTo({-0.9f, 0.3f, 0});
+    Step();
+    EXPECT_EQ(Probe::Take(), (Journal{"walker:stay:west"}));
+    Sphere("beacon", {-0.5f, 0.3f, 0}, 0.5f, false);
+    body.MoveTo({-0.8f, 0.3f, 0});
+    Step();
+    EXPECT_EQ(Probe::Take(), (Journal{"walker:enter:beacon", "walker:stay:west"}));
+    // Across the shared face: in both tiles for a step, then in the east one alone.
+    for (float x : {1.9f, 2.1f, 2.5f}) {
+        body.MoveTo({x, 0.3f, 0});
+        Step();
+    }
+    EXPECT_EQ(Probe::Take(),
+              (Journal{"walker:enter:east", "walker:stay:west", "walker:exit:beacon", "walker:stay:west",
+                       "walker:stay:east", "walker:stay:east", "walker:exit:west"}));
+}
+
 TEST_F(Broadphase, LargeCollidersMeetSmallOnesAnywhere) {
     // Far too many cells to bin: kept apart and looked at by every search.
     Box("ground", {0, -0.5f, 0}, {2000, 1, 2000}, true).AddComponent<Probe>();
