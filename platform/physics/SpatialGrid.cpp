@@ -160,8 +160,6 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
         Vec3 a = g.center, b = g.center;
         float radius = g.radius;
         QueryShape& q = m_shapes[at];
-        q.id = slots.ids[s];
-        q.collider = slots.colliders[s];
         q.radius = g.radius;
         q.a = q.b = g.center;
         q.kind = g.kind == shape_tests::Kind::Sphere ? QueryShape::Sphere : QueryShape::Capsule;

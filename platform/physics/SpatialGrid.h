@@ -46,9 +46,7 @@ struct QueryShape {
     enum Kind : std::uint8_t { Sphere, Capsule, Other };
     Vec3 a, b;
     float radius = 0;
-    InstanceId id = 0;
     Kind kind = Other;
-    Collider* collider = nullptr;
 };
 
 /// A collider's compact record, kept per slot by the world: what the pair search and the
