@@ -61,6 +61,7 @@ struct Window::Impl {
             return false;
         }
         w.gles = gles;
+        KeepDriverLoaded();
         return true;
     }
 
