@@ -670,7 +670,7 @@ void PhysicsWorld::EnsureTables(bool forQuery) {
         for (std::size_t s = 0; s < m_hot.size(); ++s) {
             const Hot& h = m_hot[s];
             if ((h.flags & (kLive | kStill)) == (kLive | kStill))
-                m_items.push_back({h.min, h.max, h.bodyId, static_cast<int>(s), h.flags, h.layer});
+                m_items.push_back(EntryOf(static_cast<int>(s)));
         }
         m_still.Build(m_items, kTrigger);
         m_stillPending.Reset();
@@ -825,8 +825,7 @@ void PhysicsWorld::SearchPairs() {
         if (const int hint = m_stillHint[aSlot];
             hint >= 0 && Inside(a, m_lone[static_cast<std::size_t>(hint)])) {
             const Hot& h = m_hot[static_cast<std::size_t>(hint)];
-            if (trigger || (h.flags & kTrigger))
-                still(TableEntry{h.min, h.max, h.bodyId, hint, h.flags, h.layer});
+            if (trigger || (h.flags & kTrigger)) still(EntryOf(hint));
             continue;
         }
         m_still.ForRange(a.min, a.max, true, trigger, still);
@@ -838,7 +837,7 @@ void PhysicsWorld::SearchPairs() {
         if (!Changed(sa) || (h.flags & kSearched)) continue;
         h.flags |= kSearched;
         if (!(h.flags & kStill) || m_big[static_cast<std::size_t>(sa)]) continue;
-        const TableEntry a{h.min, h.max, h.bodyId, sa, h.flags, h.layer};
+        const TableEntry a = EntryOf(sa);
         m_still.ForRange(a.min, a.max, true, (a.flags & kTrigger) != 0, [&](const TableEntry& b) {
             if (b.slot == sa || !(b.flags & kJoined) || sameBody(a, b)) return;
             if (Changed(b.slot) && b.slot < sa) return;
@@ -1143,7 +1142,7 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
         for (int slot : pending.slots) {
             const Hot& h = m_hot[static_cast<std::size_t>(slot)];
             if (!(h.flags & kLive) || ((h.flags & kStill) != 0) != still) continue;
-            consider({h.min, h.max, h.bodyId, slot, h.flags, h.layer});
+            consider(EntryOf(slot));
         }
     };
     m_rankedHits.Reserve(m_moving.Entries().size());

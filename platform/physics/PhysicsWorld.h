@@ -145,7 +145,6 @@ private:
         std::vector<std::uint8_t> mark;  // per slot: listed
         bool full = true;                // rebuild whatever is listed (first build, layers changed)
         std::size_t hidden = 0;          // moving table: the first `hidden` slots' lanes are hidden
-        bool Clean() const { return !full && slots.empty(); }
         void Note(int slot) {
             std::uint8_t& m = mark[static_cast<std::size_t>(slot)];
             if (m) return;
@@ -163,6 +162,11 @@ private:
     /// is built again first.
     static constexpr std::size_t kMaxPending = 64;
 
+    /// A slot's compact record as a table entry.
+    TableEntry EntryOf(int slot) const {
+        const Hot& h = m_hot[static_cast<std::size_t>(slot)];
+        return {h.min, h.max, h.bodyId, slot, h.flags, h.layer};
+    }
     /// Notes that a slot's compact record changed in the table that holds it.
     void Touch(int slot) {
         (m_hot[static_cast<std::size_t>(slot)].flags & kStill ? m_stillPending : m_movingPending).Note(slot);
