@@ -60,6 +60,8 @@ void MovingTable::Clear() {
     m_frame = {};
     m_reach = 0;
     m_others = 0;
+    m_slotCount = 0;
+    m_entryOfBuilt = false;
 }
 
 namespace {
@@ -78,15 +80,26 @@ inline void Prefetch(const void* p) {
 
 void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& slots, std::uint8_t pick,
                         std::uint8_t picked, std::uint8_t triggerFlag) {
-    Clear();
+    // Every array the build writes keeps its storage from the last build and is written over
+    // in full: nothing is cleared first.
+    m_big.clear();
+    m_frame = {};
+    m_reach = 0;
+    m_others = 0;
+    m_slotCount = records.size();
+    m_entryOfBuilt = false;
     // Bin by the min corner; the widest entry decides how far a search looks to the low side.
-    // Slots in increasing id order (taken in creation order, none reused) are ranked as they are
-    // placed; otherwise a sort ranks them afterwards.
+    // Slots in increasing id order (taken in creation order, none reused) are ranked by their
+    // place among the picked ones, whose ids are then IdByRank already; otherwise a sort ranks
+    // them afterwards.
     float reach = 0;
     grid_detail::Extent extent;
     bool increasing = true;
-    InstanceId last = 0;
-    m_picked.clear();
+    m_picked.resize(records.size());
+    m_idByRank.resize(records.size());
+    int* pickedSlots = m_picked.data();
+    InstanceId* pickedIds = m_idByRank.data();
+    std::size_t n = 0;
     for (std::size_t s = 0; s < records.size(); ++s) {
         const SlotRecord& e = records[s];
         if ((e.flags & pick) != picked) continue;
@@ -97,82 +110,97 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
             m_big.push_back({e.min, e.max, e.bodyId, static_cast<int>(s), e.flags, e.layer});
             continue;
         }
-        increasing = increasing && (m_picked.empty() || slots.ids[s] > last);
-        last = slots.ids[s];
-        m_picked.push_back(static_cast<int>(s));
+        const InstanceId id = slots.ids[s];
+        increasing = increasing && (n == 0 || id > pickedIds[n - 1]);
+        pickedSlots[n] = static_cast<int>(s);
+        pickedIds[n] = id;
+        ++n;
         reach = std::max(reach, std::max(wx, wz));
         extent.Add(e.min.x, e.min.z, e.min.x, e.min.z);
     }
-    if (!extent.any) return;
+    m_picked.resize(n);
+    m_idByRank.resize(n);
+    m_entries.resize(n);
+    m_shapes.resize(n);
+    if (!extent.any) {
+        m_start.assign(2, 0);
+        return;
+    }
     // A little over the widest width: the rounding of a width is below a millionth of it.
     m_reach = reach + reach * 1e-6f;
-    const std::size_t n = m_picked.size();
     m_frame = grid_detail::MakeFrame(extent.x0, extent.z0, extent.x1, extent.z1, m_reach,
                                      2 * static_cast<long long>(n) + 16);
     const std::size_t cells = static_cast<std::size_t>(m_frame.w) * static_cast<std::size_t>(m_frame.h);
+    // A counting sort that keeps the slot order within a cell: counts, their running sums (the
+    // end of each cell), then places from the last picked slot down, which leaves each cell's
+    // count at its start.
     m_start.assign(cells + 1, 0);
     m_cellOf.resize(n);
+    int* start = m_start.data();
+    int* cellOf = m_cellOf.data();
     for (std::size_t k = 0; k < n; ++k) {
-        const SlotRecord& e = records[static_cast<std::size_t>(m_picked[k])];
+        const SlotRecord& e = records[static_cast<std::size_t>(pickedSlots[k])];
         const int cell = m_frame.CellZ(e.min.z) * m_frame.w + m_frame.CellX(e.min.x);
-        m_cellOf[k] = cell;
-        ++m_start[static_cast<std::size_t>(cell) + 1];
+        cellOf[k] = cell;
+        ++start[cell];
     }
-    for (std::size_t c = 0; c < cells; ++c) m_start[c + 1] += m_start[c];
-    m_entries.resize(n);
-    m_shapes.resize(n);
-    m_idByRank.resize(n);
-    m_entryOf.resize(records.size());
+    for (std::size_t c = 1; c < cells; ++c) start[c] += start[c - 1];
+    start[cells] = static_cast<int>(n);
     Lanes& l = m_lanes;
     for (auto* v : {&l.ax, &l.ay, &l.az, &l.bx, &l.by, &l.bz, &l.radius}) v->resize(n + kLanePad);
     for (auto* v : {&l.layerBit, &l.trigger}) v->resize(n + kLanePad);
     l.rank.resize(n + kLanePad);
     l.collider.resize(n + kLanePad);
     l.other.resize(n + kLanePad);
-    m_fill.assign(m_start.begin(), m_start.end() - 1);
-    for (std::size_t k = 0; k < n; ++k) {
-        const auto s = static_cast<std::size_t>(m_picked[k]);
+    // The rank lane holds each place's index among the picked slots for now: its rank, when the
+    // ids increase.
+    int* order = l.rank.data();
+    for (std::size_t k = n; k-- > 0;) order[--start[cellOf[k]]] = static_cast<int>(k);
+    // Everything else in one pass in table order: the writes are sequential, the reads of a
+    // slot's record, summary and collider are asked for a few entries ahead.
+    const float nan = std::nanf("");
+    TableEntry* entries = m_entries.data();
+    QueryShape* shapes = m_shapes.data();
+    for (std::size_t at = 0; at < n; ++at) {
+        if (at + kAhead < n) {
+            const auto ahead = static_cast<std::size_t>(pickedSlots[order[at + kAhead]]);
+            Prefetch(&records[ahead]);
+            Prefetch(&slots.geometry[ahead]);
+            Prefetch(&slots.colliders[ahead]);
+        }
+        const auto s = static_cast<std::size_t>(pickedSlots[order[at]]);
         const SlotRecord& e = records[s];
-        const auto at = static_cast<std::size_t>(m_fill[static_cast<std::size_t>(m_cellOf[k])]++);
         // Field by field: a braced temporary goes through the stack, and reading it back whole
         // stalls on the narrower stores.
-        TableEntry& t = m_entries[at];
+        TableEntry& t = entries[at];
         t.min = e.min;
         t.max = e.max;
         t.bodyId = e.bodyId;
         t.slot = static_cast<int>(s);
         t.flags = e.flags;
         t.layer = e.layer;
-        m_entryOf[s] = static_cast<int>(at);
-        if (increasing) {
-            l.rank[at] = static_cast<int>(k);
-            m_idByRank[k] = slots.ids[s];
-        }
-    }
-    // The queries' lanes, written in table order.
-    const float nan = std::nanf("");
-    for (std::size_t at = 0; at < n; ++at) {
-        const TableEntry& e = m_entries[at];
-        const auto s = static_cast<std::size_t>(e.slot);
-        // The summaries are read in table order, at random: ask for one a few entries ahead.
-        if (at + kAhead < n) Prefetch(&slots.geometry[static_cast<std::size_t>(m_entries[at + kAhead].slot)]);
         const shape_tests::Geometry& g = slots.geometry[s];
         Vec3 a = g.center, b = g.center;
         float radius = g.radius;
-        QueryShape& q = m_shapes[at];
+        QueryShape& q = shapes[at];
         q.radius = g.radius;
-        q.a = q.b = g.center;
-        q.kind = g.kind == shape_tests::Kind::Sphere ? QueryShape::Sphere : QueryShape::Capsule;
+        q.kind = QueryShape::Sphere;
         if (g.kind == shape_tests::Kind::Capsule) {
-            a = q.a = g.a;
-            b = q.b = g.b;
+            a = g.a;
+            b = g.b;
+            q.kind = QueryShape::Capsule;
         } else if (g.kind != shape_tests::Kind::Sphere) {  // read in full by the caller
             q.kind = QueryShape::Other;
+        }
+        q.a = a;
+        q.b = b;
+        const bool other = q.kind == QueryShape::Other;
+        if (other) {
             a = b = Vec3{nan, nan, nan};
             radius = nan;
             ++m_others;
         }
-        l.other[at] = g.kind != shape_tests::Kind::Sphere && g.kind != shape_tests::Kind::Capsule;
+        l.other[at] = other;
         l.ax[at] = a.x;
         l.ay[at] = a.y;
         l.az[at] = a.z;
@@ -193,14 +221,21 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
 
 void MovingTable::Hide(int slot) {
     const auto s = static_cast<std::size_t>(slot);
-    if (s >= m_entryOf.size()) return;
-    const auto at = static_cast<std::size_t>(m_entryOf[s]);
-    if (at >= m_entries.size() || m_entries[at].slot != slot) return;  // not in the table
+    if (s >= m_slotCount) return;
+    if (!m_entryOfBuilt) {  // made on the first hide after a build; most builds see none
+        m_entryOf.assign(m_slotCount, -1);
+        for (std::size_t at = 0; at < m_entries.size(); ++at)
+            m_entryOf[static_cast<std::size_t>(m_entries[at].slot)] = static_cast<int>(at);
+        m_entryOfBuilt = true;
+    }
+    const int at = m_entryOf[s];
+    if (at < 0) return;  // not in the table
+    const auto i = static_cast<std::size_t>(at);
     const float nan = std::nanf("");
     for (auto* v :
          {&m_lanes.ax, &m_lanes.ay, &m_lanes.az, &m_lanes.bx, &m_lanes.by, &m_lanes.bz, &m_lanes.radius})
-        (*v)[at] = nan;
-    m_lanes.other[at] = 0;
+        (*v)[i] = nan;
+    m_lanes.other[i] = 0;
 }
 
 void MovingTable::RankById(const InstanceId* ids) {

@@ -220,8 +220,10 @@ private:
     int m_others = 0;
     std::vector<InstanceId> m_idByRank;
     std::vector<TableEntry> m_big;
-    std::vector<int> m_entryOf;  // per slot: its entry's index, when that entry names the slot
-    std::vector<int> m_picked, m_cellOf, m_fill;
+    std::size_t m_slotCount = 0;  // the slots of the last build
+    std::vector<int> m_entryOf;   // per slot: its entry's index, or -1; made by the first Hide
+    bool m_entryOfBuilt = false;
+    std::vector<int> m_picked, m_cellOf;
     std::vector<std::uint64_t> m_rankKeys, m_rankScratch;  // scratch of the build
 };
 
