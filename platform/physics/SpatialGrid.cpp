@@ -161,6 +161,7 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
     const float nan = std::nanf("");
     TableEntry* entries = m_entries.data();
     QueryShape* shapes = m_shapes.data();
+    std::uint32_t layerAll = ~0u, layerAny = 0, triggerAll = ~0u, triggerAny = 0;
     for (std::size_t at = 0; at < n; ++at) {
         if (at + kAhead < n) {
             const auto ahead = static_cast<std::size_t>(pickedSlots[order[at + kAhead]]);
@@ -208,10 +209,20 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
         l.by[at] = b.y;
         l.bz[at] = b.z;
         l.radius[at] = radius;
-        l.layerBit[at] = e.layer < 32 ? std::uint32_t{1} << e.layer : 0u;
-        l.trigger[at] = (e.flags & triggerFlag) ? ~0u : 0u;
+        const std::uint32_t layerBit = e.layer < 32 ? std::uint32_t{1} << e.layer : 0u;
+        const std::uint32_t trigger = (e.flags & triggerFlag) ? ~0u : 0u;
+        l.layerBit[at] = layerBit;
+        l.trigger[at] = trigger;
+        layerAll &= layerBit;
+        layerAny |= layerBit;
+        triggerAll &= trigger;
+        triggerAny |= trigger;
         l.collider[at] = slots.colliders[s];
     }
+    m_layerAll = layerAll;
+    m_layerAny = layerAny;
+    m_triggerAll = triggerAll;
+    m_triggerAny = triggerAny;
     if (!increasing) RankById(slots.ids);
     for (std::size_t at = n; at < n + kLanePad; ++at) {
         l.rank[at] = static_cast<int>(n);
@@ -304,7 +315,17 @@ void MovingTable::SphereHits(const SphereQuery& query, RankedHits& hits) const {
     const Vec3 c = query.center;
     const float radius = query.radius;
     const Vec3 qmin = c - Vec3{radius, radius, radius}, qmax = c + Vec3{radius, radius, radius};
-    const bool anyLayer = query.layers == ~0u;
+    // A filter that all the entries pass, or none, is settled once for the whole query.
+    bool anyLayer = query.layers == ~0u;
+    if (!anyLayer && m_layerAll == m_layerAny) {  // every entry on one layer, or all on none
+        if (!(m_layerAll & query.layers)) return;
+        anyLayer = true;
+    }
+    bool skipTriggers = query.skipTriggers;
+    if (skipTriggers && m_triggerAll == m_triggerAny) {
+        if (m_triggerAll) return;
+        skipTriggers = false;
+    }
     const float *lax = m_lanes.ax.data(), *lay = m_lanes.ay.data(), *laz = m_lanes.az.data();
     const float *lbx = m_lanes.bx.data(), *lby = m_lanes.by.data(), *lbz = m_lanes.bz.data();
     const float* lr = m_lanes.radius.data();
@@ -330,7 +351,7 @@ void MovingTable::SphereHits(const SphereQuery& query, RankedHits& hits) const {
                 mask &= ~static_cast<unsigned>(
                     _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, layers), izero))));
             }
-            if (query.skipTriggers)
+            if (skipTriggers)
                 mask &= ~static_cast<unsigned>(_mm_movemask_ps(
                     _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(trigger + at)))));
             const __m128 ax = _mm_loadu_ps(lax + at), ay = _mm_loadu_ps(lay + at),
@@ -362,7 +383,8 @@ void MovingTable::SphereHits(const SphereQuery& query, RankedHits& hits) const {
             const __m128 sum = _mm_add_ps(qr, r);
             in = _mm_and_ps(in, _mm_cmple_ps(d2, _mm_mul_ps(sum, sum)));
             mask &= static_cast<unsigned>(_mm_movemask_ps(in));
-            if (!mask) continue;
+            // Every lane is noted, a miss too: which groups hold a hit is hard to predict, and a
+            // branch on it cost more than the four notes.
             for (std::size_t k = 0; k < 4; ++k) hits.Note(rank[at + k], collider[at + k], (mask >> k) & 1);
         }
     });
@@ -371,7 +393,7 @@ void MovingTable::SphereHits(const SphereQuery& query, RankedHits& hits) const {
         for (int i = begin; i < end; ++i) {
             const auto at = static_cast<std::size_t>(i);
             if (!anyLayer && !(layerBit[at] & query.layers)) continue;
-            if (query.skipTriggers && trigger[at]) continue;
+            if (skipTriggers && trigger[at]) continue;
             const Vec3 a{lax[at], lay[at], laz[at]}, b{lbx[at], lby[at], lbz[at]};
             const float r = lr[at];
             const Vec3 lo = Vec3{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)} - Vec3{r, r, r};

@@ -218,6 +218,8 @@ private:
     std::vector<QueryShape> m_shapes;  // beside m_entries
     Lanes m_lanes;
     int m_others = 0;
+    // The AND and the OR of the entries' layer bits and trigger masks.
+    std::uint32_t m_layerAll = 0, m_layerAny = 0, m_triggerAll = 0, m_triggerAny = 0;
     std::vector<InstanceId> m_idByRank;
     std::vector<TableEntry> m_big;
     std::size_t m_slotCount = 0;  // the slots of the last build
