@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -93,8 +94,9 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
     // place among the picked ones, whose ids are then IdByRank already; otherwise a sort ranks
     // them afterwards.
     float reach = 0;
-    grid_detail::Extent extent;
+    float x0 = std::numeric_limits<float>::infinity(), z0 = x0, x1 = -x0, z1 = -x0;
     bool increasing = true;
+    InstanceId last = std::numeric_limits<InstanceId>::min();
     m_picked.resize(records.size());
     m_idByRank.resize(records.size());
     int* pickedSlots = m_picked.data();
@@ -111,25 +113,29 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
             continue;
         }
         const InstanceId id = slots.ids[s];
-        increasing = increasing && (n == 0 || id > pickedIds[n - 1]);
+        // The smallest id too counts as out of order: the sort ranks them then.
+        increasing &= id > last;
+        last = id;
         pickedSlots[n] = static_cast<int>(s);
         pickedIds[n] = id;
         ++n;
         reach = std::max(reach, std::max(wx, wz));
-        extent.Add(e.min.x, e.min.z, e.min.x, e.min.z);
+        x0 = std::min(x0, e.min.x);
+        z0 = std::min(z0, e.min.z);
+        x1 = std::max(x1, e.min.x);
+        z1 = std::max(z1, e.min.z);
     }
     m_picked.resize(n);
     m_idByRank.resize(n);
     m_entries.resize(n);
     m_shapes.resize(n);
-    if (!extent.any) {
+    if (n == 0) {
         m_start.assign(2, 0);
         return;
     }
     // A little over the widest width: the rounding of a width is below a millionth of it.
     m_reach = reach + reach * 1e-6f;
-    m_frame = grid_detail::MakeFrame(extent.x0, extent.z0, extent.x1, extent.z1, m_reach,
-                                     2 * static_cast<long long>(n) + 16);
+    m_frame = grid_detail::MakeFrame(x0, z0, x1, z1, m_reach, 2 * static_cast<long long>(n) + 16);
     const std::size_t cells = static_cast<std::size_t>(m_frame.w) * static_cast<std::size_t>(m_frame.h);
     // A counting sort that keeps the slot order within a cell: counts, their running sums (the
     // end of each cell), then places from the last picked slot down, which leaves each cell's
@@ -159,14 +165,23 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
     // Everything else in one pass in table order: the writes are sequential, the reads of a
     // slot's record, summary and collider are asked for a few entries ahead.
     const float nan = std::nanf("");
+    // Local pointers: a store through one of the narrow lanes may alias anything, which would
+    // have the compiler load every vector's data pointer again after it.
     TableEntry* entries = m_entries.data();
     QueryShape* shapes = m_shapes.data();
+    float *ax = l.ax.data(), *ay = l.ay.data(), *az = l.az.data();
+    float *bx = l.bx.data(), *by = l.by.data(), *bz = l.bz.data(), *lr = l.radius.data();
+    std::uint32_t *layerBits = l.layerBit.data(), *triggers = l.trigger.data();
+    Collider** colliders = l.collider.data();
+    std::uint8_t* others = l.other.data();
+    const shape_tests::Geometry* geometry = slots.geometry;
     std::uint32_t layerAll = ~0u, layerAny = 0, triggerAll = ~0u, triggerAny = 0;
+    int otherCount = 0;
     for (std::size_t at = 0; at < n; ++at) {
         if (at + kAhead < n) {
             const auto ahead = static_cast<std::size_t>(pickedSlots[order[at + kAhead]]);
             Prefetch(&records[ahead]);
-            Prefetch(&slots.geometry[ahead]);
+            Prefetch(&geometry[ahead]);
             Prefetch(&slots.colliders[ahead]);
         }
         const auto s = static_cast<std::size_t>(pickedSlots[order[at]]);
@@ -180,45 +195,40 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
         t.slot = static_cast<int>(s);
         t.flags = e.flags;
         t.layer = e.layer;
-        const shape_tests::Geometry& g = slots.geometry[s];
-        Vec3 a = g.center, b = g.center;
-        float radius = g.radius;
+        const shape_tests::Geometry& g = geometry[s];
+        const bool capsule = g.kind == shape_tests::Kind::Capsule;
+        const Vec3 a = capsule ? g.a : g.center, b = capsule ? g.b : g.center;
+        const float radius = g.radius;
         QueryShape& q = shapes[at];
-        q.radius = g.radius;
-        q.kind = QueryShape::Sphere;
-        if (g.kind == shape_tests::Kind::Capsule) {
-            a = g.a;
-            b = g.b;
-            q.kind = QueryShape::Capsule;
-        } else if (g.kind != shape_tests::Kind::Sphere) {  // read in full by the caller
-            q.kind = QueryShape::Other;
-        }
         q.a = a;
         q.b = b;
-        const bool other = q.kind == QueryShape::Other;
-        if (other) {
-            a = b = Vec3{nan, nan, nan};
-            radius = nan;
-            ++m_others;
-        }
-        l.other[at] = other;
-        l.ax[at] = a.x;
-        l.ay[at] = a.y;
-        l.az[at] = a.z;
-        l.bx[at] = b.x;
-        l.by[at] = b.y;
-        l.bz[at] = b.z;
-        l.radius[at] = radius;
+        q.radius = radius;
+        q.kind = capsule ? QueryShape::Capsule : QueryShape::Sphere;
+        ax[at] = a.x;
+        ay[at] = a.y;
+        az[at] = a.z;
+        bx[at] = b.x;
+        by[at] = b.y;
+        bz[at] = b.z;
+        lr[at] = radius;
         const std::uint32_t layerBit = e.layer < 32 ? std::uint32_t{1} << e.layer : 0u;
         const std::uint32_t trigger = (e.flags & triggerFlag) ? ~0u : 0u;
-        l.layerBit[at] = layerBit;
-        l.trigger[at] = trigger;
+        layerBits[at] = layerBit;
+        triggers[at] = trigger;
         layerAll &= layerBit;
         layerAny |= layerBit;
         triggerAll &= trigger;
         triggerAny |= trigger;
-        l.collider[at] = slots.colliders[s];
+        colliders[at] = slots.colliders[s];
+        others[at] = 0;
+        if (!capsule && g.kind != shape_tests::Kind::Sphere) {  // read in full by the caller
+            q.kind = QueryShape::Other;
+            others[at] = 1;
+            ax[at] = ay[at] = az[at] = bx[at] = by[at] = bz[at] = lr[at] = nan;
+            ++otherCount;
+        }
     }
+    m_others = otherCount;
     m_layerAll = layerAll;
     m_layerAny = layerAny;
     m_triggerAll = triggerAll;
