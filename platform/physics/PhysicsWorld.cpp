@@ -1167,11 +1167,12 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider
     if (m_queryKeys.empty()) {  // moving ones only: already in order
         const auto count = static_cast<std::size_t>(m_rankedHits.Count());
         out.resize(count + 1);
-        m_rankedHits.TakeInto(out.data());
+        m_rankedHits.TakeInto(out.data(), m_moving.CollidersByRank());
         out.resize(count);
         return;
     }
-    m_rankedHits.Take([&](int rank, Collider* c) { hit(m_moving.IdByRank(rank), c); });
+    Collider* const* byRank = m_moving.CollidersByRank();
+    m_rankedHits.Take([&](int rank) { hit(m_moving.IdByRank(rank), byRank[rank]); });
     if (m_queryKeys.size() <= 64) {  // a few dozen hits: insertion sort
         for (std::size_t i = 1; i < m_queryKeys.size(); ++i) {
             const std::uint64_t key = m_queryKeys[i];

@@ -56,6 +56,7 @@ void MovingTable::Clear() {
     m_entries.clear();
     m_shapes.clear();
     m_idByRank.clear();
+    m_colliderByRank.clear();
     m_big.clear();
     m_start.assign(2, 0);
     m_frame = {};
@@ -91,16 +92,18 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
     m_entryOfBuilt = false;
     // Bin by the min corner; the widest entry decides how far a search looks to the low side.
     // Slots in increasing id order (taken in creation order, none reused) are ranked by their
-    // place among the picked ones, whose ids are then IdByRank already; otherwise a sort ranks
-    // them afterwards.
+    // place among the picked ones, whose ids and colliders are then in rank order already;
+    // otherwise a sort ranks them afterwards.
     float reach = 0;
     float x0 = std::numeric_limits<float>::infinity(), z0 = x0, x1 = -x0, z1 = -x0;
     bool increasing = true;
     InstanceId last = std::numeric_limits<InstanceId>::min();
     m_picked.resize(records.size());
     m_idByRank.resize(records.size());
+    m_colliderByRank.resize(records.size());
     int* pickedSlots = m_picked.data();
     InstanceId* pickedIds = m_idByRank.data();
+    Collider** pickedColliders = m_colliderByRank.data();
     std::size_t n = 0;
     for (std::size_t s = 0; s < records.size(); ++s) {
         const SlotRecord& e = records[s];
@@ -118,6 +121,7 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
         last = id;
         pickedSlots[n] = static_cast<int>(s);
         pickedIds[n] = id;
+        pickedColliders[n] = slots.colliders[s];
         ++n;
         reach = std::max(reach, std::max(wx, wz));
         x0 = std::min(x0, e.min.x);
@@ -127,6 +131,7 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
     }
     m_picked.resize(n);
     m_idByRank.resize(n);
+    m_colliderByRank.resize(n);
     m_entries.resize(n);
     m_shapes.resize(n);
     if (n == 0) {
@@ -156,14 +161,13 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
     for (auto* v : {&l.ax, &l.ay, &l.az, &l.bx, &l.by, &l.bz, &l.radius}) v->resize(n + kLanePad);
     for (auto* v : {&l.layerBit, &l.trigger}) v->resize(n + kLanePad);
     l.rank.resize(n + kLanePad);
-    l.collider.resize(n + kLanePad);
     l.other.resize(n + kLanePad);
     // The rank lane holds each place's index among the picked slots for now: its rank, when the
     // ids increase.
     int* order = l.rank.data();
     for (std::size_t k = n; k-- > 0;) order[--start[cellOf[k]]] = static_cast<int>(k);
     // Everything else in one pass in table order: the writes are sequential, the reads of a
-    // slot's record, summary and collider are asked for a few entries ahead.
+    // slot's record and summary are asked for a few entries ahead.
     const float nan = std::nanf("");
     // Local pointers: a store through one of the narrow lanes may alias anything, which would
     // have the compiler load every vector's data pointer again after it.
@@ -172,7 +176,6 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
     float *ax = l.ax.data(), *ay = l.ay.data(), *az = l.az.data();
     float *bx = l.bx.data(), *by = l.by.data(), *bz = l.bz.data(), *lr = l.radius.data();
     std::uint32_t *layerBits = l.layerBit.data(), *triggers = l.trigger.data();
-    Collider** colliders = l.collider.data();
     std::uint8_t* others = l.other.data();
     const shape_tests::Geometry* geometry = slots.geometry;
     std::uint32_t layerAll = ~0u, layerAny = 0, triggerAll = ~0u, triggerAny = 0;
@@ -182,7 +185,6 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
             const auto ahead = static_cast<std::size_t>(pickedSlots[order[at + kAhead]]);
             Prefetch(&records[ahead]);
             Prefetch(&geometry[ahead]);
-            Prefetch(&slots.colliders[ahead]);
         }
         const auto s = static_cast<std::size_t>(pickedSlots[order[at]]);
         const SlotRecord& e = records[s];
@@ -219,7 +221,6 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
         layerAny |= layerBit;
         triggerAll &= trigger;
         triggerAny |= trigger;
-        colliders[at] = slots.colliders[s];
         others[at] = 0;
         if (!capsule && g.kind != shape_tests::Kind::Sphere) {  // read in full by the caller
             q.kind = QueryShape::Other;
@@ -233,10 +234,9 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
     m_layerAny = layerAny;
     m_triggerAll = triggerAll;
     m_triggerAny = triggerAny;
-    if (!increasing) RankById(slots.ids);
+    if (!increasing) RankById(slots);
     for (std::size_t at = n; at < n + kLanePad; ++at) {
         l.rank[at] = static_cast<int>(n);
-        l.collider[at] = nullptr;
     }
 }
 
@@ -259,12 +259,12 @@ void MovingTable::Hide(int slot) {
     m_lanes.other[i] = 0;
 }
 
-void MovingTable::RankById(const InstanceId* ids) {
+void MovingTable::RankById(const SlotData& slots) {
     // Each entry's place in id order, by a radix sort of (id - smallest, index) words over the
     // id bits only, 11 at a time: queries then put their hits in id order without sorting.
     const std::size_t n = m_entries.size();
     auto order = [](InstanceId id) { return static_cast<std::uint32_t>(id) ^ 0x80000000u; };
-    auto idAt = [&](std::size_t at) { return ids[static_cast<std::size_t>(m_entries[at].slot)]; };
+    auto idAt = [&](std::size_t at) { return slots.ids[static_cast<std::size_t>(m_entries[at].slot)]; };
     std::uint32_t lo = ~0u, hi = 0;
     for (std::size_t i = 0; i < n; ++i) {
         lo = std::min(lo, order(idAt(i)));
@@ -288,33 +288,34 @@ void MovingTable::RankById(const InstanceId* ids) {
         const auto at = static_cast<std::size_t>(m_rankKeys[r] & 0xFFFFFFFFu);
         m_lanes.rank[at] = static_cast<int>(r);
         m_idByRank[r] = idAt(at);
+        m_colliderByRank[r] = slots.colliders[static_cast<std::size_t>(m_entries[at].slot)];
     }
 }
 
 void RankedHits::Reserve(std::size_t entries) {
-    // Ranks up to `entries` (the lanes' padding) have a word and a slot; the slots go on to
-    // the end of the last word, which TakeInto may read for a word's missing second hit.
+    // Ranks up to `entries` (the lanes' padding) have a word.
     const std::size_t words = entries / 64 + 1;
     m_bits.resize(words);
     m_summary.resize((words + 63) / 64);
-    m_byRank.resize(words * 64);
 }
 
-void RankedHits::TakeInto(Collider** out) {
+void RankedHits::TakeInto(Collider** out, Collider* const* byRank) {
     for (std::size_t s = 0; s < m_summary.size(); ++s) {
         for (std::uint64_t words = m_summary[s]; words; words &= words - 1) {
             const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(words));
             std::uint64_t bits = m_bits[w];
             m_bits[w] = 0;
-            Collider* const* byRank = &m_byRank[w * 64];
+            Collider* const* word = byRank + w * 64;
             // A word has one or two hits as a rule: those two without a branch, the rest in a
-            // loop. The second write may go one past the hits; `out` has room for it.
-            *out++ = byRank[std::countr_zero(bits)];
+            // loop. With one hit, the second read is of the first one's place again and the
+            // write goes one past the hits; `out` has room for it.
+            const int first = std::countr_zero(bits);
+            *out++ = word[first];
             bits &= bits - 1;
-            *out = byRank[std::countr_zero(bits) & 63];
+            *out = word[bits ? std::countr_zero(bits) : first];
             out += bits != 0;
             bits &= bits - 1;
-            for (; bits; bits &= bits - 1) *out++ = byRank[std::countr_zero(bits)];
+            for (; bits; bits &= bits - 1) *out++ = word[std::countr_zero(bits)];
         }
         m_summary[s] = 0;
     }
@@ -341,7 +342,6 @@ void MovingTable::SphereHits(const SphereQuery& query, RankedHits& hits) const {
     const float* lr = m_lanes.radius.data();
     const std::uint32_t *layerBit = m_lanes.layerBit.data(), *trigger = m_lanes.trigger.data();
     const int* rank = m_lanes.rank.data();
-    Collider* const* collider = m_lanes.collider.data();
     // Per entry, as the one-at-a-time test does it: the filter, the bounds (those of a sphere
     // or a capsule follow from its ends and radius), then the distance from the centre to the
     // segment (a sphere is one of no length: the same floats as the sphere test) against the
@@ -395,7 +395,7 @@ void MovingTable::SphereHits(const SphereQuery& query, RankedHits& hits) const {
             mask &= static_cast<unsigned>(_mm_movemask_ps(in));
             // Every lane is noted, a miss too: which groups hold a hit is hard to predict, and a
             // branch on it cost more than the four notes.
-            for (std::size_t k = 0; k < 4; ++k) hits.Note(rank[at + k], collider[at + k], (mask >> k) & 1);
+            for (std::size_t k = 0; k < 4; ++k) hits.Note(rank[at + k], (mask >> k) & 1);
         }
     });
 #else
@@ -415,7 +415,7 @@ void MovingTable::SphereHits(const SphereQuery& query, RankedHits& hits) const {
             const float len2 = ab.SqrLength();
             const float t = len2 > 0 ? std::clamp(Vec3::Dot(c - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
             const float sum = radius + r;
-            if ((a + ab * t - c).SqrLength() <= sum * sum) hits.Note(rank[at], collider[at], 1);
+            if ((a + ab * t - c).SqrLength() <= sum * sum) hits.Note(rank[at], 1);
         }
     });
 #endif

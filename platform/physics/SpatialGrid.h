@@ -89,30 +89,24 @@ public:
     /// Room for the ranks of a table of `entries` entries.
     void Reserve(std::size_t entries);
     /// Notes the entry of `rank` when `hit` is 1 (0: nothing changes), without a branch.
-    void Note(int rank, Collider* collider, unsigned hit) {
+    void Note(int rank, unsigned hit) {
         const auto word = static_cast<std::size_t>(rank) >> 6;
         m_bits[word] |= std::uint64_t{hit} << (rank & 63);
         m_summary[word >> 6] |= std::uint64_t{hit} << (word & 63);
-        // A rank's slot only ever holds its own entry's collider, so writing it for a miss is
-        // harmless.
-        m_byRank[static_cast<std::size_t>(rank)] = collider;
         m_count += static_cast<int>(hit);
     }
     int Count() const { return m_count; }
-    /// Writes the colliders in rank order to out[0] to out[Count() - 1] (`out` has room for
-    /// Count() + 1) and empties.
-    void TakeInto(Collider** out);
-    /// Calls f(rank, collider) in rank order and empties.
+    /// Writes byRank[rank] of the noted ranks in rank order to out[0] to out[Count() - 1]
+    /// (`out` has room for Count() + 1) and empties.
+    void TakeInto(Collider** out, Collider* const* byRank);
+    /// Calls f(rank) in rank order and empties.
     template <class F>
     void Take(F&& f) {
         for (std::size_t s = 0; s < m_summary.size(); ++s) {
             for (std::uint64_t words = m_summary[s]; words; words &= words - 1) {
                 const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(words));
-                for (std::uint64_t bits = m_bits[w]; bits; bits &= bits - 1) {
-                    const auto rank =
-                        static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-                    f(rank, m_byRank[static_cast<std::size_t>(rank)]);
-                }
+                for (std::uint64_t bits = m_bits[w]; bits; bits &= bits - 1)
+                    f(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
                 m_bits[w] = 0;
             }
             m_summary[s] = 0;
@@ -123,7 +117,6 @@ public:
 private:
     std::vector<std::uint64_t> m_bits;     // a bit per rank
     std::vector<std::uint64_t> m_summary;  // a bit per word of m_bits that has one set
-    std::vector<Collider*> m_byRank;
     int m_count = 0;
 };
 
@@ -152,6 +145,8 @@ public:
     float Reach() const { return m_reach; }
     /// The instance id of the entry of a rank (its place among the entries in id order).
     InstanceId IdByRank(int rank) const { return m_idByRank[static_cast<std::size_t>(rank)]; }
+    /// The colliders of the entries by rank.
+    Collider* const* CollidersByRank() const { return m_colliderByRank.data(); }
     /// Takes the slot's entry, if it has one in the table, out of the queries' sight (SphereHits
     /// and IsOther skip it); Entries() and ForRange are left as they are, so the pair search
     /// needs a new build.
@@ -195,7 +190,7 @@ private:
                   m_start[static_cast<std::size_t>(row + x1 + 1)]);
         }
     }
-    void RankById(const InstanceId* ids);
+    void RankById(const SlotData& slots);
 
     // What the queries read of the entries, one array per field in table order, so that they
     // test several entries at a time. Each array has kLanePad more elements than there are
@@ -207,7 +202,6 @@ private:
         std::vector<std::uint32_t> layerBit;  // 1 << layer, 0 for no layer
         std::vector<std::uint32_t> trigger;   // all ones for a trigger
         std::vector<int> rank;                // the entry's place in id order
-        std::vector<Collider*> collider;
         std::vector<std::uint8_t> other;
     };
 
@@ -221,6 +215,7 @@ private:
     // The AND and the OR of the entries' layer bits and trigger masks.
     std::uint32_t m_layerAll = 0, m_layerAny = 0, m_triggerAll = 0, m_triggerAny = 0;
     std::vector<InstanceId> m_idByRank;
+    std::vector<Collider*> m_colliderByRank;
     std::vector<TableEntry> m_big;
     std::size_t m_slotCount = 0;  // the slots of the last build
     std::vector<int> m_entryOf;   // per slot: its entry's index, or -1; made by the first Hide
