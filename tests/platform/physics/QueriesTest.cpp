@@ -168,6 +168,57 @@ TEST_F(SphereQuery, MaskedQueriesSeeCollidersWithAndWithoutBodiesAsTheyChange) {
     EXPECT_EQ(Names({0, 0, 0}, 2, LayerBit(0)), (std::vector<std::string>{"walker", "tile"}));
 }
 
+TEST_F(SphereQuery, FiltersCollidersWithABodyWhetherTheyShareALayerAndKindOrNot) {
+    // The moving table settles a filter once when all its entries pass it or none do, and
+    // tests entry by entry otherwise: each case's colliders have bodies, sit in the table after
+    // a step, and all touch the query.
+    struct Moving {
+        const char* name;
+        int layer;
+        bool trigger;
+    };
+    struct Case {
+        const char* label;
+        std::vector<Moving> colliders;
+        LayerMask layers;
+        QueryTriggers triggers;
+        std::vector<std::string> expected;
+    };
+    const auto include = QueryTriggers::Include, ignore = QueryTriggers::Ignore;
+    const std::vector<Case> cases = {
+        {"one layer, asked for", {{"a", 8, false}, {"b", 8, true}}, LayerBit(8), include, {"a", "b"}},
+        {"one layer, among others asked for",
+         {{"a", 8, false}, {"b", 8, false}},
+         LayerBit(8) | LayerBit(2),
+         include,
+         {"a", "b"}},
+        {"one layer, not asked for", {{"a", 8, false}, {"b", 8, true}}, LayerBit(2), include, {}},
+        {"two layers", {{"a", 8, false}, {"b", 2, false}, {"c", 8, false}}, LayerBit(8), include, {"a", "c"}},
+        {"all triggers, ignored", {{"a", 8, true}, {"b", 8, true}}, kAllLayers, ignore, {}},
+        {"no triggers, ignoring them", {{"a", 8, false}, {"b", 8, false}}, kAllLayers, ignore, {"a", "b"}},
+        {"some triggers, ignored",
+         {{"a", 8, true}, {"b", 8, false}, {"c", 2, true}},
+         kAllLayers,
+         ignore,
+         {"b"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<SceneObject*> made;
+        float x = 0;
+        for (const Moving& m : c.colliders) {
+            SceneObject& o = Sphere(m.name, {x, 0, 0}, 0.5f, m.trigger);
+            o.SetLayer(m.layer);
+            o.AddComponent<KinematicBody>();
+            made.push_back(&o);
+            x += 0.5f;
+        }
+        Step();
+        EXPECT_EQ(Names({0.5f, 0, 0}, 1, c.layers, c.triggers), c.expected) << c.label;
+        for (SceneObject* o : made) World().Destroy(*o);
+        Step();
+    }
+}
+
 TEST_F(SphereQuery, CollidersWithABodyAnswerExactlyAsTheirTwinsWithout) {
     // Colliders with a body are tested several at a time from a table of their own, those
     // without one at a time: twins placed alike, one of each kind, must give the same answers
