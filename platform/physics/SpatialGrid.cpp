@@ -143,8 +143,8 @@ void MovingTable::Build(const std::vector<SlotRecord>& records, const SlotData& 
     m_frame = grid_detail::MakeFrame(x0, z0, x1, z1, m_reach, 2 * static_cast<long long>(n) + 16);
     const std::size_t cells = static_cast<std::size_t>(m_frame.w) * static_cast<std::size_t>(m_frame.h);
     // A counting sort that keeps the slot order within a cell: counts, their running sums (the
-    // end of each cell), then places from the last picked slot down, which leaves each cell's
-    // count at its start.
+    // end of each cell), then places from the last picked slot down, which moves each cell's
+    // sum back to its first entry: the cell's start.
     m_start.assign(cells + 1, 0);
     m_cellOf.resize(n);
     int* start = m_start.data();
