@@ -65,6 +65,9 @@ public:
 };
 ENGINE_DEFINE_TYPE(BenchNavigator)
 
+// The turrets time their queries only in the benchmark's second pass: 400 clock reads a frame
+// would otherwise be part of the frame time the first pass measures.
+bool g_timeQueries = false;
 double g_queryMicros = 0;
 
 class BenchTurret : public Component {
@@ -72,9 +75,9 @@ class BenchTurret : public Component {
 public:
     Ref<SceneObject> target;
     void OnPhysics() override {
-        double t0 = NowMicros();
+        const double t0 = g_timeQueries ? NowMicros() : 0;
         Physics::Get().OverlapSphere(GetTransform().Position(), kQueryRadius, m_found, LayerBit(kEnemyLayer));
-        g_queryMicros += NowMicros() - t0;
+        if (g_timeQueries) g_queryMicros += NowMicros() - t0;
         target = nullptr;
         for (Collider* c : m_found) {
             if (c->GetComponent<BenchWalker>()) {
@@ -144,6 +147,7 @@ void BM_PhysicsStep(benchmark::State& state) {
 
     // A second pass with the module's own timers for the breakdown.
     physics.SetProfiling(true);
+    g_timeQueries = true;
     std::vector<double> module, bullet, queries, tests, pairs, moved, touching, sync, detect, dispatch, moves,
         updates, shapes, gjk;
     for (int i = 0; i < 200; ++i) {
@@ -166,6 +170,7 @@ void BM_PhysicsStep(benchmark::State& state) {
         gjk.push_back(s.gjkTests);
     }
     physics.SetProfiling(false);
+    g_timeQueries = false;
     // The first ray after many steps brings every moved collider's Bullet object up to date.
     engine.RunFrames(20);
     double r0 = NowMicros();
