@@ -169,20 +169,6 @@ public:
         });
     }
 
-    /// Calls visit(begin, end) for the spans of entries (indices into Entries()) that ForRange
-    /// visits, row by row.
-    template <class F>
-    void ForSpans(Vec3 min, Vec3 max, F&& visit) const {
-        if (m_entries.empty()) return;
-        const int x0 = m_frame.CellX(min.x - m_reach), x1 = m_frame.CellX(max.x);
-        const int z0 = m_frame.CellZ(min.z - m_reach), z1 = m_frame.CellZ(max.z);
-        for (int z = z0; z <= z1; ++z) {
-            const int row = z * m_frame.w;
-            visit(m_start[static_cast<std::size_t>(row + x0)],
-                  m_start[static_cast<std::size_t>(row + x1 + 1)]);
-        }
-    }
-
     /// What a sphere query asks of the spheres and capsules.
     struct SphereQuery {
         Vec3 center;
@@ -197,6 +183,18 @@ public:
     void SphereHits(const SphereQuery& query, RankedHits& hits) const;
 
 private:
+    /// Calls visit(begin, end) for the spans of entries that ForRange visits, row by row.
+    template <class F>
+    void ForSpans(Vec3 min, Vec3 max, F&& visit) const {
+        if (m_entries.empty()) return;
+        const int x0 = m_frame.CellX(min.x - m_reach), x1 = m_frame.CellX(max.x);
+        const int z0 = m_frame.CellZ(min.z - m_reach), z1 = m_frame.CellZ(max.z);
+        for (int z = z0; z <= z1; ++z) {
+            const int row = z * m_frame.w;
+            visit(m_start[static_cast<std::size_t>(row + x0)],
+                  m_start[static_cast<std::size_t>(row + x1 + 1)]);
+        }
+    }
     void RankById(const InstanceId* ids);
 
     // What the queries read of the entries, one array per field in table order, so that they
