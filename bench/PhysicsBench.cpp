@@ -13,8 +13,8 @@
 //   shape_tests_us  the exact tests within detect_us; bullet_us the part left to Bullet's GJK
 //   queries_us      the 200 sphere queries
 //   first_ray_us    one ray cast after 20 more steps (it brings Bullet's objects up to date)
-// The module figures come from a second pass with the module's profiling timers on, which add
-// a little overhead of their own; step_us is measured with them off.
+// The module figures and queries_us come from a second pass with the timers on, which add a
+// little overhead of their own; step_us is measured with them off.
 //
 // BM_Raycast/N: one ray cast at a time among N colliders (spheres and boxes scattered over a
 // 100 x 100 area), rays from random points above the area aimed at random points on it.
