@@ -13,8 +13,8 @@
 //   shape_tests_us  the exact tests within detect_us; bullet_us the part left to Bullet's GJK
 //   queries_us      the 200 sphere queries
 //   first_ray_us    one ray cast after 20 more steps (it brings Bullet's objects up to date)
-// The module figures come from a second pass with the module's profiling timers on, which add
-// a little overhead of their own; step_us is measured with them off.
+// The module figures and queries_us come from a second pass with the timers on, which add a
+// little overhead of their own; step_us is measured with them off.
 //
 // BM_Raycast/N: one ray cast at a time among N colliders (spheres and boxes scattered over a
 // 100 x 100 area), rays from random points above the area aimed at random points on it.
@@ -65,6 +65,9 @@ public:
 };
 ENGINE_DEFINE_TYPE(BenchNavigator)
 
+// The turrets time their queries only in the benchmark's second pass: 400 clock reads a frame
+// would otherwise be part of the frame time the first pass measures.
+bool g_timeQueries = false;
 double g_queryMicros = 0;
 
 class BenchTurret : public Component {
@@ -72,9 +75,9 @@ class BenchTurret : public Component {
 public:
     Ref<SceneObject> target;
     void OnPhysics() override {
-        double t0 = NowMicros();
+        const double t0 = g_timeQueries ? NowMicros() : 0;
         Physics::Get().OverlapSphere(GetTransform().Position(), kQueryRadius, m_found, LayerBit(kEnemyLayer));
-        g_queryMicros += NowMicros() - t0;
+        if (g_timeQueries) g_queryMicros += NowMicros() - t0;
         target = nullptr;
         for (Collider* c : m_found) {
             if (c->GetComponent<BenchWalker>()) {
@@ -144,6 +147,7 @@ void BM_PhysicsStep(benchmark::State& state) {
 
     // A second pass with the module's own timers for the breakdown.
     physics.SetProfiling(true);
+    g_timeQueries = true;
     std::vector<double> module, bullet, queries, tests, pairs, moved, touching, sync, detect, dispatch, moves,
         updates, shapes, gjk;
     for (int i = 0; i < 200; ++i) {
@@ -166,6 +170,7 @@ void BM_PhysicsStep(benchmark::State& state) {
         gjk.push_back(s.gjkTests);
     }
     physics.SetProfiling(false);
+    g_timeQueries = false;
     // The first ray after many steps brings every moved collider's Bullet object up to date.
     engine.RunFrames(20);
     double r0 = NowMicros();

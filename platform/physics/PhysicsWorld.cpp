@@ -761,17 +761,32 @@ void PhysicsWorld::SearchPairs() {
             // are noted without a branch (which of them do is hard to predict), then looked at.
             int meeting = 0;
             int* near = m_near.data();
+            // The filters that read only the entry are part of the same sum: every walk meets the
+            // trigger itself and the other colliders of its body, so that most walks keep none.
+            const unsigned noBody = a.bodyId == 0;
+#if defined(__SSE2__)
+            // The six bounds comparisons as two of four lanes: each corner loaded with the next
+            // field in its fourth lane, which is left out.
+            const __m128 aMin = _mm_loadu_ps(&a.min.x), aMax = _mm_loadu_ps(&a.max.x);
+#endif
             m_moving.ForRange(a.min, a.max, [&](const TableEntry& b, int j) {
                 near[meeting] = j;
-                meeting +=
-                    static_cast<int>((a.min.x <= b.max.x) & (b.min.x <= a.max.x) & (a.min.z <= b.max.z) &
-                                     (b.min.z <= a.max.z) & (a.min.y <= b.max.y) & (b.min.y <= a.max.y));
+#if defined(__SSE2__)
+                const __m128 meets = _mm_and_ps(_mm_cmple_ps(aMin, _mm_loadu_ps(&b.max.x)),
+                                                _mm_cmple_ps(_mm_loadu_ps(&b.min.x), aMax));
+                const unsigned bounds = (_mm_movemask_ps(meets) & 7) == 7;
+#else
+                const unsigned bounds = (a.min.x <= b.max.x) & (b.min.x <= a.max.x) & (a.min.z <= b.max.z) &
+                                        (b.min.z <= a.max.z) & (a.min.y <= b.max.y) & (b.min.y <= a.max.y);
+#endif
+                const unsigned keep = bounds & (((b.flags & kTrigger) == 0) | (j > self)) &
+                                      ((b.flags & kJoined) != 0) & (noBody | (a.bodyId != b.bodyId));
+                meeting += static_cast<int>(keep);
                 ++candidates;
             });
             for (int k = 0; k < meeting; ++k) {
                 const int j = near[k];
                 const TableEntry& b = moving[static_cast<std::size_t>(j)];
-                if (((b.flags & kTrigger) && j <= self) || !(b.flags & kJoined) || sameBody(a, b)) continue;
                 if (!aChanged && !Changed(b.slot)) continue;
                 // Spheres and capsules are tested on the copies beside the entries: the same
                 // closed forms on the same floats as the shape summaries, which are not read.
@@ -789,10 +804,8 @@ void PhysicsWorld::SearchPairs() {
         const bool round = shape.kind != QueryShape::Other;
         const Vec3 end = shape.kind == QueryShape::Capsule ? shape.b : shape.a;
         const auto aSlot = static_cast<std::size_t>(a.slot);
-        auto still = [&](const TableEntry& b) {
-            ++candidates;
-            if (!BoundsOverlap(a.min, a.max, b.min, b.max)) return;
-            if (Inside(a, m_lone[static_cast<std::size_t>(b.slot)])) m_stillHint[aSlot] = b.slot;
+        // A still neighbour whose bounds meet the moving collider's.
+        auto settle = [&](const TableEntry& b) {
             if (!(b.flags & kJoined) || sameBody(a, b)) return;
             if (!aChanged && !Changed(b.slot)) return;
             if (round && (b.flags & kPlainBox) &&
@@ -820,12 +833,22 @@ void PhysicsWorld::SearchPairs() {
             }
             TestPair(a.slot, b.slot);
         };
+        auto still = [&](const TableEntry& b) {
+            ++candidates;
+            if (!BoundsOverlap(a.min, a.max, b.min, b.max)) return;
+            if (Inside(a, m_lone[static_cast<std::size_t>(b.slot)])) m_stillHint[aSlot] = b.slot;
+            settle(b);
+        };
         // Still inside the lone still collider it was inside in an earlier step: that one is
-        // the only candidate the walk could find.
+        // the only candidate the walk could find. Being inside it in x and z, the bounds meet
+        // there; only y is left to compare.
         if (const int hint = m_stillHint[aSlot];
             hint >= 0 && Inside(a, m_lone[static_cast<std::size_t>(hint)])) {
             const Hot& h = m_hot[static_cast<std::size_t>(hint)];
-            if (trigger || (h.flags & kTrigger)) still(EntryOf(hint));
+            if (trigger || (h.flags & kTrigger)) {
+                ++candidates;
+                if (a.min.y <= h.max.y && h.min.y <= a.max.y) settle(EntryOf(hint));
+            }
             continue;
         }
         m_still.ForRange(a.min, a.max, true, trigger, still);

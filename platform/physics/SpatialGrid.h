@@ -68,9 +68,11 @@ struct Frame {
     int CellZ(float z) const { return Clamp((z - oz) * inv, h); }
 
 private:
+    // Without branches: the two selections are a maximum and a minimum of floats.
     static int Clamp(float c, int n) {
-        if (!(c >= 0)) return 0;  // NaN too
-        if (c >= static_cast<float>(n - 1)) return n - 1;
+        const float last = static_cast<float>(n - 1);
+        c = c > 0 ? c : 0;  // NaN too
+        c = c < last ? c : last;
         return static_cast<int>(c);
     }
 };
