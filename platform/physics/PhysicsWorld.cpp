@@ -800,16 +800,16 @@ void PhysicsWorld::SearchPairs() {
         }
         if (!aChanged && !stillChanged) continue;
         // A sphere or capsule with an end inside a plain box's core touches it: settled from
-        // the shape beside the entry and the box's core, without either shape summary.
+        // the shape beside the entry (a sphere's two ends are its centre) and the box's core,
+        // without either shape summary.
         const bool round = shape.kind != QueryShape::Other;
-        const Vec3 end = shape.kind == QueryShape::Capsule ? shape.b : shape.a;
         const auto aSlot = static_cast<std::size_t>(a.slot);
         // A still neighbour whose bounds meet the moving collider's.
         auto settle = [&](const TableEntry& b) {
             if (!(b.flags & kJoined) || sameBody(a, b)) return;
             if (!aChanged && !Changed(b.slot)) return;
             if (round && (b.flags & kPlainBox) &&
-                shape_tests::EndInCoreBox(shape.a, end, shape.radius,
+                shape_tests::EndInCoreBox(shape.a, shape.b, shape.radius,
                                           m_coreBoxes[static_cast<std::size_t>(b.slot)])) {
                 ++accepted;
                 Found(a.slot, b.slot);
@@ -854,7 +854,9 @@ void PhysicsWorld::SearchPairs() {
         m_still.ForRange(a.min, a.max, true, trigger, still);
     }
 
-    for (int sa : m_retest) {
+    // Still colliders that changed look for still partners: none changed in most steps.
+    for (std::size_t k = 0; stillChanged && k < m_retest.size(); ++k) {
+        const int sa = m_retest[k];
         Hot& h = m_hot[static_cast<std::size_t>(sa)];
         // A slot freed and taken again can be listed twice.
         if (!Changed(sa) || (h.flags & kSearched)) continue;

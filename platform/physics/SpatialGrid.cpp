@@ -47,6 +47,8 @@ Frame MakeFrame(float x0, float z0, float x1, float z1, float cell, long long ma
     // corner's cell is the last one.
     f.w = static_cast<int>((x1 - f.ox) * f.inv) + 1;
     f.h = static_cast<int>((z1 - f.oz) * f.inv) + 1;
+    f.lastX = static_cast<float>(f.w - 1);
+    f.lastZ = static_cast<float>(f.h - 1);
     return f;
 }
 

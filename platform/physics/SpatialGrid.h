@@ -40,8 +40,8 @@ struct TableEntry {
     std::uint8_t layer = 0;
 };
 
-/// A moving sphere (a) or capsule (a to b) grown by `radius`, or `kind` Other for a shape read
-/// in full: what the pair search reads of an entry beside it.
+/// A moving sphere (a, with b = a) or capsule (a to b) grown by `radius`, or `kind` Other for a
+/// shape read in full: what the pair search reads of an entry beside it.
 struct QueryShape {
     enum Kind : std::uint8_t { Sphere, Capsule, Other };
     Vec3 a, b;
@@ -64,13 +64,13 @@ namespace grid_detail {
 struct Frame {
     float ox = 0, oz = 0, inv = 0;
     int w = 1, h = 1;
-    int CellX(float x) const { return Clamp((x - ox) * inv, w); }
-    int CellZ(float z) const { return Clamp((z - oz) * inv, h); }
+    float lastX = 0, lastZ = 0;  // w - 1 and h - 1
+    int CellX(float x) const { return Clamp((x - ox) * inv, lastX); }
+    int CellZ(float z) const { return Clamp((z - oz) * inv, lastZ); }
 
 private:
     // Without branches: the two selections are a maximum and a minimum of floats.
-    static int Clamp(float c, int n) {
-        const float last = static_cast<float>(n - 1);
+    static int Clamp(float c, float last) {
         c = c > 0 ? c : 0;  // NaN too
         c = c < last ? c : last;
         return static_cast<int>(c);
