@@ -103,6 +103,7 @@ void PhysicsWorld::Register(Collider& c) {
         m_paired.push_back(0);
         m_ids.push_back(0);
         m_colliders.push_back(nullptr);
+        m_colliderRefs.emplace_back();
         m_targets.emplace_back();
         m_hookCache.emplace_back();
         m_movingPending.mark.push_back(0);
@@ -120,6 +121,7 @@ void PhysicsWorld::Register(Collider& c) {
     p.version = p.transform->Version();
     m_ids[s] = c.GetInstanceId();
     m_colliders[s] = &c;
+    m_colliderRefs[s] = &c;
     m_targets[s] = {&c, &c.Owner(), nullptr, p.serial};
     m_serials[s] = p.serial;
     m_hookCache[s] = {};
@@ -204,6 +206,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     m_hot[s] = Hot{};
     m_ids[s] = 0;
     m_colliders[s] = nullptr;
+    m_colliderRefs[s] = nullptr;
     m_targets[s] = Target{};
     m_serials[s] = 0;
     m_hookCache[s] = {};
@@ -889,8 +892,8 @@ void PhysicsWorld::BuildContacts() {
             if (state[i] == kUnconfirmed) {
                 const Contact& k = previous[i];
                 m_exits.push_back(k);
-                m_exitColliders.emplace_back(m_proxies[static_cast<std::size_t>(k.a)].collider,
-                                             m_proxies[static_cast<std::size_t>(k.b)].collider);
+                m_exitColliders.emplace_back(m_colliderRefs[static_cast<std::size_t>(k.a)],
+                                             m_colliderRefs[static_cast<std::size_t>(k.b)]);
             }
             ++i;
             continue;

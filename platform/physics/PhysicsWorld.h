@@ -235,6 +235,9 @@ private:
     std::vector<shape_tests::Geometry> m_geometry;
     std::vector<InstanceId> m_ids;       // the colliders' instance ids: their creation order
     std::vector<Collider*> m_colliders;  // the colliders (null: free slot), compact for the table build
+    // References to them, made at registration (the same as made later while they live), so
+    // that an exit's record does not read both colliders and the handle table.
+    std::vector<Ref<Collider>> m_colliderRefs;
     // Where a slot's hooks go: its object, and its body's object when that is another one.
     struct Target {
         Collider* collider = nullptr;  // null: free slot
