@@ -578,11 +578,13 @@ void PhysicsWorld::IndexPrevious() {
     // bounds after each one.
     const std::size_t n = m_previous.size();
     m_previousState.resize(n);
+    // m_byIndexSlot[s + 1] counts slot s's pairs, then says where they begin, and once they are
+    // listed, where they end: slot s's are m_byIndexSlot[s] to [s + 1], with no second array.
     m_byIndexSlot.assign(m_proxies.size() + 1, 0);
     const Contact* previous = m_previous.data();
     const std::uint8_t* changed = m_changedNow.data();
     std::uint8_t* state = m_previousState.data();
-    int* count = m_byIndexSlot.data() + 1;
+    int* next = m_byIndexSlot.data() + 1;
     std::size_t waiting = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Contact& k = previous[i];
@@ -593,22 +595,24 @@ void PhysicsWorld::IndexPrevious() {
             state[i] = kKept;
         } else {
             state[i] = kUnconfirmed;
-            ++count[changedA ? k.a : k.b];
+            ++next[changedA ? k.a : k.b];
             ++waiting;
         }
     }
-    const std::size_t slots = m_byIndexSlot.size();
-    int* start = m_byIndexSlot.data();
-    for (std::size_t s = 1; s < slots; ++s) start[s] += start[s - 1];
+    // Counts to starts, the running sum in a register.
+    const std::size_t slots = m_proxies.size();
+    for (int s = 0, sum = 0; s < static_cast<int>(slots); ++s) {
+        const int c = next[s];
+        next[s] = sum;
+        sum += c;
+    }
     m_previousBySlot.resize(waiting);
-    m_fill.assign(m_byIndexSlot.begin(), m_byIndexSlot.end() - 1);
     // Each listed with its key, so that a look-up reads only the list.
     Listed* listed = m_previousBySlot.data();
-    int* fill = m_fill.data();
     for (std::size_t i = 0; i < n; ++i) {
         if (state[i] != kUnconfirmed) continue;
         const Contact& k = previous[i];
-        listed[fill[changed[k.a] ? k.a : k.b]++] = {k.key, static_cast<int>(i)};
+        listed[next[changed[k.a] ? k.a : k.b]++] = {k.key, static_cast<int>(i)};
     }
 }
 

@@ -300,7 +300,7 @@ private:
         std::uint64_t key;
         int index;  // into m_previous
     };
-    std::vector<int> m_byIndexSlot, m_fill;
+    std::vector<int> m_byIndexSlot;
     std::vector<Listed> m_previousBySlot;
     std::vector<Contact> m_sorted;                         // scratch of the sort
     std::vector<std::uint64_t> m_packed, m_packedScratch;  // scratch of the sort: keys and indices
