@@ -100,7 +100,7 @@ void PhysicsWorld::Register(Collider& c) {
         m_big.push_back(0);
         m_coreBoxes.emplace_back();
         m_serials.push_back(0);
-        m_paired.push_back(0);
+        m_pairCount.push_back(0);
         m_ids.push_back(0);
         m_colliders.push_back(nullptr);
         m_colliderRefs.emplace_back();
@@ -185,7 +185,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     };
     std::vector<PendingExit> exits;
     // A slot in no pair of the last detection needs no walk: only detection makes pairs.
-    if (m_paired[static_cast<std::size_t>(slot)]) {
+    if (m_pairCount[static_cast<std::size_t>(slot)]) {
         for (Contact& k : m_contacts) {
             if (k.dead) continue;
             if (k.a == slot && k.serialA == serial) {
@@ -573,19 +573,25 @@ void PhysicsWorld::RadixSort(int from, int to) {
 void PhysicsWorld::IndexPrevious() {
     // Every live pair of the step before either keeps its state (neither side changed) or waits
     // for its exact test to confirm it; the latter are listed by one changed side (the first
-    // one, if it changed), so that a touching pair finds its record among a few. The loops work
-    // on local pointers: their stores would otherwise make the compiler reload every vector's
-    // bounds after each one.
-    const std::size_t n = m_previous.size();
+    // one, if it changed), so that a touching pair finds its record among a few. A changed slot
+    // has room for all of its pairs (the merge counted them), an unchanged one for none, so
+    // one pass over the pairs lists them. The loops work on local pointers: their stores would
+    // otherwise make the compiler reload every vector's bounds after each one.
+    const std::size_t n = m_previous.size(), slots = m_proxies.size();
     m_previousState.resize(n);
-    // m_byIndexSlot[s + 1] counts slot s's pairs, then says where they begin, and once they are
-    // listed, where they end: slot s's are m_byIndexSlot[s] to [s + 1], with no second array.
-    m_byIndexSlot.assign(m_proxies.size() + 1, 0);
-    const Contact* previous = m_previous.data();
+    m_listedRange.resize(slots);
     const std::uint8_t* changed = m_changedNow.data();
+    const int* pairCount = m_pairCount.data();
+    ListedRange* range = m_listedRange.data();
+    int room = 0;
+    for (std::size_t s = 0; s < slots; ++s) {
+        range[s] = {room, room};
+        if (changed[s]) room += pairCount[s];
+    }
+    m_previousBySlot.resize(static_cast<std::size_t>(room));
+    const Contact* previous = m_previous.data();
     std::uint8_t* state = m_previousState.data();
-    int* next = m_byIndexSlot.data() + 1;
-    std::size_t waiting = 0;
+    Listed* listed = m_previousBySlot.data();
     for (std::size_t i = 0; i < n; ++i) {
         const Contact& k = previous[i];
         const bool changedA = changed[k.a] != 0;
@@ -595,24 +601,9 @@ void PhysicsWorld::IndexPrevious() {
             state[i] = kKept;
         } else {
             state[i] = kUnconfirmed;
-            ++next[changedA ? k.a : k.b];
-            ++waiting;
+            // Each listed with its key, so that a look-up reads only the list.
+            listed[range[changedA ? k.a : k.b].end++] = {k.key, static_cast<int>(i)};
         }
-    }
-    // Counts to starts, the running sum in a register.
-    const std::size_t slots = m_proxies.size();
-    for (int s = 0, sum = 0; s < static_cast<int>(slots); ++s) {
-        const int c = next[s];
-        next[s] = sum;
-        sum += c;
-    }
-    m_previousBySlot.resize(waiting);
-    // Each listed with its key, so that a look-up reads only the list.
-    Listed* listed = m_previousBySlot.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (state[i] != kUnconfirmed) continue;
-        const Contact& k = previous[i];
-        listed[next[changed[k.a] ? k.a : k.b]++] = {k.key, static_cast<int>(i)};
     }
 }
 
@@ -625,7 +616,8 @@ void PhysicsWorld::Found(int sa, int sb) {
     // side if that changed, else by the other.
     const auto s = static_cast<std::size_t>(Changed(sa) ? sa : sb);
     const Listed* listed = m_previousBySlot.data();
-    for (int at = m_byIndexSlot[s], end = m_byIndexSlot[s + 1]; at < end; ++at) {
+    const ListedRange range = m_listedRange[s];
+    for (int at = range.begin; at < range.end; ++at) {
         if (listed[at].key == key) {
             m_previousState[static_cast<std::size_t>(listed[at].index)] = kKept;
             return;
@@ -883,13 +875,13 @@ void PhysicsWorld::BuildContacts() {
     m_enters.clear();
     m_exits.clear();
     m_exitColliders.clear();
-    m_paired.assign(m_proxies.size(), 0);
+    m_pairCount.assign(m_proxies.size(), 0);
     const Contact* previous = m_previous.data();
     const Contact* tested = m_tested.data();
     const std::uint8_t* state = m_previousState.data();
     Contact* out = m_contacts.data();
     int* stays = m_stays.data();
-    std::uint8_t* paired = m_paired.data();
+    int* pairCount = m_pairCount.data();
     std::size_t i = 0, j = 0, at = 0, stayed = 0;
     while (i < np || j < nt) {
         if (i < np && state[i] != kKept) {
@@ -914,8 +906,8 @@ void PhysicsWorld::BuildContacts() {
         // The sides from the source: read back from the copy just stored, they would wait
         // for the stores (the 26-byte copy is two overlapping 16-byte ones, which cannot be
         // forwarded to a load between them).
-        paired[k->a] = 1;
-        paired[k->b] = 1;
+        ++pairCount[k->a];
+        ++pairCount[k->b];
     }
     m_contacts.resize(at);
     m_stays.resize(stayed);

@@ -287,12 +287,12 @@ private:
     std::vector<int> m_bulletStale;                        // slots with kBulletStale set
     std::vector<std::pair<int, std::uint32_t>> m_joining;  // (slot, serial) not yet joined
     std::vector<Contact> m_contacts;
-    std::vector<std::uint8_t>
-        m_paired;                     // per slot: in a pair of m_contacts (its records may have died since)
+    // Per slot: in how many pairs of m_contacts it is a side (counting those that died since).
+    std::vector<int> m_pairCount;
     std::vector<Contact> m_previous;  // scratch: the contacts of the step before
     std::vector<Contact> m_tested;    // scratch: pairs found touching that were not before
     // Scratch of the step: what became of each pair of the step before, and the ones waiting
-    // for their exact test by the slot they are listed by (m_byIndexSlot[s] to [s + 1] in
+    // for their exact test by the slot they are listed by (m_listedRange[s] in
     // m_previousBySlot).
     enum PreviousState : std::uint8_t { kGone, kKept, kUnconfirmed };
     std::vector<std::uint8_t> m_previousState;
@@ -300,7 +300,10 @@ private:
         std::uint64_t key;
         int index;  // into m_previous
     };
-    std::vector<int> m_byIndexSlot;
+    struct ListedRange {
+        int begin, end;
+    };
+    std::vector<ListedRange> m_listedRange;
     std::vector<Listed> m_previousBySlot;
     std::vector<Contact> m_sorted;                         // scratch of the sort
     std::vector<std::uint64_t> m_packed, m_packedScratch;  // scratch of the sort: keys and indices
