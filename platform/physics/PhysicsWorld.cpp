@@ -623,6 +623,10 @@ void PhysicsWorld::Found(int sa, int sb) {
             return;
         }
     }
+    FoundNew(key, sa, sb);
+}
+
+[[gnu::noinline]] void PhysicsWorld::FoundNew(std::uint64_t key, int sa, int sb) {
     m_tested.push_back({key, sa, sb, m_serials[static_cast<std::size_t>(sa)],
                         m_serials[static_cast<std::size_t>(sb)], 0, false});
 }

@@ -192,6 +192,8 @@ private:
     /// Notes a pair found touching in this step, in either order of its sides: it stays if it
     /// touched in the step before, else it is new.
     void Found(int sa, int sb);
+    /// Found's rarer end, a call of its own so that the look-up saves no registers.
+    void FoundNew(std::uint64_t key, int sa, int sb);
     void ApplyBodyMoves();
     void Join();
     void Detect();
