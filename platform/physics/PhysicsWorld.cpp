@@ -875,52 +875,59 @@ void PhysicsWorld::BuildContacts() {
     // sized for the most there can be, then cut to what was written.
     const std::size_t np = m_previous.size(), nt = m_tested.size();
     m_contacts.resize(np + nt);
-    m_stays.resize(np);
-    m_enters.clear();
+    m_enters.resize(nt);
     m_exits.clear();
-    m_exitColliders.clear();
     m_pairCount.assign(m_proxies.size(), 0);
     const Contact* previous = m_previous.data();
     const Contact* tested = m_tested.data();
     const std::uint8_t* state = m_previousState.data();
     Contact* out = m_contacts.data();
-    int* stays = m_stays.data();
+    int* enters = m_enters.data();
     int* pairCount = m_pairCount.data();
-    std::size_t i = 0, j = 0, at = 0, stayed = 0;
-    while (i < np || j < nt) {
-        if (i < np && state[i] != kKept) {
-            if (state[i] == kUnconfirmed) {
-                const Contact& k = previous[i];
-                m_exits.push_back(k);
-                m_exitColliders.emplace_back(m_colliderRefs[static_cast<std::size_t>(k.a)],
-                                             m_colliderRefs[static_cast<std::size_t>(k.b)]);
-            }
-            ++i;
+    std::size_t j = 0, at = 0;
+    // The sides from the source: read back from the copy just stored, they would wait for the
+    // stores (the 27-byte copy is two overlapping 16-byte ones, which cannot be forwarded to a
+    // load between them).
+    auto place = [&](const Contact& k) {
+        out[at] = k;
+        ++pairCount[k.a];
+        ++pairCount[k.b];
+    };
+    // The key of the next new pair, in a register: most kept pairs only compare with it.
+    constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    std::uint64_t nextNew = nt ? tested[0].key : kNone;
+    auto enterBefore = [&](std::uint64_t key) {
+        for (; j < nt && tested[j].key < key; ++j, ++at) {
+            place(tested[j]);
+            out[at].entered = true;
+            enters[j] = static_cast<int>(at);
+        }
+        nextNew = j < nt ? tested[j].key : kNone;
+    };
+    for (std::size_t i = 0; i < np; ++i) {
+        if (state[i] != kKept) {
+            if (state[i] == kUnconfirmed) Ends(previous[i]);
             continue;
         }
-        const Contact* k;
-        if (j >= nt || (i < np && previous[i].key < tested[j].key)) {
-            k = &previous[i++];
-            stays[stayed++] = static_cast<int>(at);
-        } else {
-            k = &tested[j++];
-            m_enters.push_back(static_cast<int>(at));
-        }
-        out[at++] = *k;
-        // The sides from the source: read back from the copy just stored, they would wait
-        // for the stores (the 26-byte copy is two overlapping 16-byte ones, which cannot be
-        // forwarded to a load between them).
-        ++pairCount[k->a];
-        ++pairCount[k->b];
+        const Contact& k = previous[i];
+        if (nextNew < k.key) enterBefore(k.key);
+        place(k);
+        out[at++].entered = false;
     }
+    enterBefore(kNone);
     m_contacts.resize(at);
-    m_stays.resize(stayed);
+}
+
+[[gnu::noinline]] void PhysicsWorld::Ends(const Contact& pair) {
+    m_exits.push_back({pair, m_colliderRefs[static_cast<std::size_t>(pair.a)],
+                       m_colliderRefs[static_cast<std::size_t>(pair.b)]});
 }
 
 // --- trigger hooks ---------------------------------------------------------------------------
 
 void PhysicsWorld::Dispatch() {
-    stats.events = static_cast<int>(m_enters.size() + m_stays.size() + m_exits.size());
+    const std::size_t stayCount = m_contacts.size() - m_enters.size();
+    stats.events = static_cast<int>(m_contacts.size() + m_exits.size());
     // Indices, not references: hooks may register colliders (the slot arrays grow) and
     // unregister them (records are only marked dead, never moved, until the next step).
     auto pairHook = [&](int index, Hook hook) {
@@ -938,19 +945,19 @@ void PhysicsWorld::Dispatch() {
     for (std::size_t i = 0; i < m_enters.size(); ++i) pairHook(m_enters[i], Hook::Enter);
     // Most pairs stay in touch for many steps and nobody listens to their stays (tiles, sensors
     // that only want enters): skip those pairs without walking any component, and all of them
-    // when no collider's objects listen to stays.
-    const bool stays = !m_stays.empty() && AnyStayListener();
-    for (std::size_t i = 0; stays && i < m_stays.size(); ++i) {
-        const Contact& k = m_contacts[static_cast<std::size_t>(m_stays[i])];
-        if (!((ListenedHooks(k.a) | ListenedHooks(k.b)) & kHookTriggerStay)) continue;
-        pairHook(m_stays[i], Hook::Stay);
+    // when no collider's objects listen to stays. The stays are the pairs that did not enter.
+    const bool stays = stayCount > 0 && AnyStayListener();
+    for (std::size_t i = 0; stays && i < m_contacts.size(); ++i) {
+        const Contact& k = m_contacts[i];
+        if (k.entered || !((ListenedHooks(k.a) | ListenedHooks(k.b)) & kHookTriggerStay)) continue;
+        pairHook(static_cast<int>(i), Hook::Stay);
     }
     for (std::size_t i = 0; i < m_exits.size(); ++i) {
-        const Contact k = m_exits[i];
+        const Contact k = m_exits[i].pair;
         // Each side that still takes part hears of it. A side that left during this dispatch
         // is still alive as an object (destruction waits for the end of the frame), so it can
         // be the argument; its exits for pairs still overlapping went out when it left.
-        Ref<Collider> a = m_exitColliders[i].first, b = m_exitColliders[i].second;
+        const Ref<Collider> a = m_exits[i].colliderA, b = m_exits[i].colliderB;
         if ((k.announced & 1) && Live(k.a, k.serialA) && b) Deliver(k.a, *b, Hook::Exit);
         if ((k.announced & 2) && Live(k.b, k.serialB) && a) Deliver(k.b, *a, Hook::Exit);
     }

@@ -112,6 +112,12 @@ private:
         std::uint32_t serialA = 0, serialB = 0;
         std::uint8_t announced = 0;  // bit 0: side a had its enter hooks, bit 1: side b
         bool dead = false;           // one side left; its exits were handed out then
+        bool entered = false;        // new in this step: it has no stay
+    };
+    // A pair that ended in this step, with the references its exits pass.
+    struct Ended {
+        Contact pair;
+        Ref<Collider> colliderA, colliderB;
     };
 
     enum class Hook { Enter, Stay, Exit };
@@ -202,6 +208,8 @@ private:
     bool Changed(int slot) const { return m_changedNow[static_cast<std::size_t>(slot)] != 0; }
     void IndexPrevious();
     void BuildContacts();
+    /// The merge's rarer end, a call of its own so that the merge keeps its pointers in registers.
+    void Ends(const Contact& pair);
     void SortByKey(std::vector<Contact>& list);
     /// Sorts m_packed by its bits [from, to), least significant digit first (stable).
     void RadixSort(int from, int to);
@@ -309,9 +317,8 @@ private:
     std::vector<Listed> m_previousBySlot;
     std::vector<Contact> m_sorted;                         // scratch of the sort
     std::vector<std::uint64_t> m_packed, m_packedScratch;  // scratch of the sort: keys and indices
-    std::vector<int> m_enters, m_stays;                    // indices into m_contacts
-    std::vector<Contact> m_exits;
-    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> m_exitColliders;  // beside m_exits
+    std::vector<int> m_enters;                             // indices into m_contacts
+    std::vector<Ended> m_exits;
     std::vector<Collider*> m_queryHits;      // scratch of a query: hits in the order found
     std::vector<std::uint64_t> m_queryKeys;  // beside them: (id, index), sorted
     RankedHits m_rankedHits;                 // scratch of a query: moving hits by rank, empty between queries
