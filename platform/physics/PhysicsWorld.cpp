@@ -175,10 +175,10 @@ void PhysicsWorld::FlushBullet() {
 void PhysicsWorld::Unregister(Collider& c) {
     const int slot = c.m_slot;
     if (slot < 0 || slot >= static_cast<int>(m_proxies.size()) || m_proxies[slot].collider != &c) return;
-    const std::uint32_t serial = m_proxies[slot].serial;
 
     // The pair records stay in place (a dispatch may be walking them); they are marked dead
-    // and dropped by the next step.
+    // and dropped by the next step. A pair of this slot that is not dead yet is this
+    // registration's, and its other side's registration is the one there now.
     struct PendingExit {
         int slot;
         std::uint32_t serial;
@@ -188,12 +188,12 @@ void PhysicsWorld::Unregister(Collider& c) {
     if (m_pairCount[static_cast<std::size_t>(slot)]) {
         for (Contact& k : m_contacts) {
             if (k.dead) continue;
-            if (k.a == slot && k.serialA == serial) {
+            if (k.a == slot) {
                 k.dead = true;
-                if (k.announced & 2) exits.push_back({k.b, k.serialB});
-            } else if (k.b == slot && k.serialB == serial) {
+                if (k.announced & 2) exits.push_back({k.b, m_serials[static_cast<std::size_t>(k.b)]});
+            } else if (k.b == slot) {
                 k.dead = true;
-                if (k.announced & 1) exits.push_back({k.a, k.serialA});
+                if (k.announced & 1) exits.push_back({k.a, m_serials[static_cast<std::size_t>(k.a)]});
             }
         }
     }
@@ -627,8 +627,7 @@ void PhysicsWorld::Found(int sa, int sb) {
 }
 
 [[gnu::noinline]] void PhysicsWorld::FoundNew(std::uint64_t key, int sa, int sb) {
-    m_tested.push_back({key, sa, sb, m_serials[static_cast<std::size_t>(sa)],
-                        m_serials[static_cast<std::size_t>(sb)], 0, false});
+    m_tested.push_back({key, sa, sb});
 }
 
 void PhysicsWorld::Detect() {
@@ -919,8 +918,9 @@ void PhysicsWorld::BuildContacts() {
 }
 
 [[gnu::noinline]] void PhysicsWorld::Ends(const Contact& pair) {
-    m_exits.push_back({pair, m_colliderRefs[static_cast<std::size_t>(pair.a)],
-                       m_colliderRefs[static_cast<std::size_t>(pair.b)]});
+    const auto a = static_cast<std::size_t>(pair.a), b = static_cast<std::size_t>(pair.b);
+    m_exits.push_back(
+        {pair.a, pair.b, m_serials[a], m_serials[b], pair.announced, m_colliderRefs[a], m_colliderRefs[b]});
 }
 
 // --- trigger hooks ---------------------------------------------------------------------------
@@ -953,11 +953,11 @@ void PhysicsWorld::Dispatch() {
         pairHook(static_cast<int>(i), Hook::Stay);
     }
     for (std::size_t i = 0; i < m_exits.size(); ++i) {
-        const Contact k = m_exits[i].pair;
+        const Ended k = m_exits[i];
         // Each side that still takes part hears of it. A side that left during this dispatch
         // is still alive as an object (destruction waits for the end of the frame), so it can
         // be the argument; its exits for pairs still overlapping went out when it left.
-        const Ref<Collider> a = m_exits[i].colliderA, b = m_exits[i].colliderB;
+        const Ref<Collider> a = k.colliderA, b = k.colliderB;
         if ((k.announced & 1) && Live(k.a, k.serialA) && b) Deliver(k.a, *b, Hook::Exit);
         if ((k.announced & 2) && Live(k.b, k.serialB) && a) Deliver(k.b, *a, Hook::Exit);
     }

@@ -106,17 +106,21 @@ private:
     /// Takes the objects' layers again when any layer changed since they were cached.
     void RefreshLayers();
 
+    // 24 bytes. A pair that is not dead belongs to its sides' registrations as they are now:
+    // unregistering marks every pair of the leaving one dead.
     struct Contact {
         std::uint64_t key = 0;
-        int a = -1, b = -1;  // slots; `a` is the collider created first
-        std::uint32_t serialA = 0, serialB = 0;
+        int a = -1, b = -1;          // slots; `a` is the collider created first
         std::uint8_t announced = 0;  // bit 0: side a had its enter hooks, bit 1: side b
         bool dead = false;           // one side left; its exits were handed out then
         bool entered = false;        // new in this step: it has no stay
     };
-    // A pair that ended in this step, with the references its exits pass.
+    // A pair that ended in this step, with the sides' registrations and references its exits
+    // need.
     struct Ended {
-        Contact pair;
+        int a = -1, b = -1;
+        std::uint32_t serialA = 0, serialB = 0;
+        std::uint8_t announced = 0;
         Ref<Collider> colliderA, colliderB;
     };
 
