@@ -100,9 +100,10 @@ void PhysicsWorld::Register(Collider& c) {
         m_big.push_back(0);
         m_coreBoxes.emplace_back();
         m_serials.push_back(0);
-        m_paired.push_back(0);
+        m_pairCount.push_back(0);
         m_ids.push_back(0);
         m_colliders.push_back(nullptr);
+        m_colliderRefs.emplace_back();
         m_targets.emplace_back();
         m_hookCache.emplace_back();
         m_movingPending.mark.push_back(0);
@@ -120,6 +121,7 @@ void PhysicsWorld::Register(Collider& c) {
     p.version = p.transform->Version();
     m_ids[s] = c.GetInstanceId();
     m_colliders[s] = &c;
+    m_colliderRefs[s] = &c;
     m_targets[s] = {&c, &c.Owner(), nullptr, p.serial};
     m_serials[s] = p.serial;
     m_hookCache[s] = {};
@@ -173,25 +175,25 @@ void PhysicsWorld::FlushBullet() {
 void PhysicsWorld::Unregister(Collider& c) {
     const int slot = c.m_slot;
     if (slot < 0 || slot >= static_cast<int>(m_proxies.size()) || m_proxies[slot].collider != &c) return;
-    const std::uint32_t serial = m_proxies[slot].serial;
 
     // The pair records stay in place (a dispatch may be walking them); they are marked dead
-    // and dropped by the next step.
+    // and dropped by the next step. A pair of this slot that is not dead yet is this
+    // registration's, and its other side's registration is the one there now.
     struct PendingExit {
         int slot;
         std::uint32_t serial;
     };
     std::vector<PendingExit> exits;
     // A slot in no pair of the last detection needs no walk: only detection makes pairs.
-    if (m_paired[static_cast<std::size_t>(slot)]) {
+    if (m_pairCount[static_cast<std::size_t>(slot)]) {
         for (Contact& k : m_contacts) {
             if (k.dead) continue;
-            if (k.a == slot && k.serialA == serial) {
+            if (k.a == slot) {
                 k.dead = true;
-                if (k.announced & 2) exits.push_back({k.b, k.serialB});
-            } else if (k.b == slot && k.serialB == serial) {
+                if (k.announced & 2) exits.push_back({k.b, m_serials[static_cast<std::size_t>(k.b)]});
+            } else if (k.b == slot) {
                 k.dead = true;
-                if (k.announced & 1) exits.push_back({k.a, k.serialA});
+                if (k.announced & 1) exits.push_back({k.a, m_serials[static_cast<std::size_t>(k.a)]});
             }
         }
     }
@@ -204,6 +206,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     m_hot[s] = Hot{};
     m_ids[s] = 0;
     m_colliders[s] = nullptr;
+    m_colliderRefs[s] = nullptr;
     m_targets[s] = Target{};
     m_serials[s] = 0;
     m_hookCache[s] = {};
@@ -570,17 +573,25 @@ void PhysicsWorld::RadixSort(int from, int to) {
 void PhysicsWorld::IndexPrevious() {
     // Every live pair of the step before either keeps its state (neither side changed) or waits
     // for its exact test to confirm it; the latter are listed by one changed side (the first
-    // one, if it changed), so that a touching pair finds its record among a few. The loops work
-    // on local pointers: their stores would otherwise make the compiler reload every vector's
-    // bounds after each one.
-    const std::size_t n = m_previous.size();
+    // one, if it changed), so that a touching pair finds its record among a few. A changed slot
+    // has room for all of its pairs (the merge counted them), an unchanged one for none, so
+    // one pass over the pairs lists them. The loops work on local pointers: their stores would
+    // otherwise make the compiler reload every vector's bounds after each one.
+    const std::size_t n = m_previous.size(), slots = m_proxies.size();
     m_previousState.resize(n);
-    m_byIndexSlot.assign(m_proxies.size() + 1, 0);
-    const Contact* previous = m_previous.data();
+    m_listedRange.resize(slots);
     const std::uint8_t* changed = m_changedNow.data();
+    const int* pairCount = m_pairCount.data();
+    ListedRange* range = m_listedRange.data();
+    int room = 0;
+    for (std::size_t s = 0; s < slots; ++s) {
+        range[s] = {room, room};
+        if (changed[s]) room += pairCount[s];
+    }
+    m_previousBySlot.resize(static_cast<std::size_t>(room));
+    const Contact* previous = m_previous.data();
     std::uint8_t* state = m_previousState.data();
-    int* count = m_byIndexSlot.data() + 1;
-    std::size_t waiting = 0;
+    Listed* listed = m_previousBySlot.data();
     for (std::size_t i = 0; i < n; ++i) {
         const Contact& k = previous[i];
         const bool changedA = changed[k.a] != 0;
@@ -590,22 +601,9 @@ void PhysicsWorld::IndexPrevious() {
             state[i] = kKept;
         } else {
             state[i] = kUnconfirmed;
-            ++count[changedA ? k.a : k.b];
-            ++waiting;
+            // Each listed with its key, so that a look-up reads only the list.
+            listed[range[changedA ? k.a : k.b].end++] = {k.key, static_cast<int>(i)};
         }
-    }
-    const std::size_t slots = m_byIndexSlot.size();
-    int* start = m_byIndexSlot.data();
-    for (std::size_t s = 1; s < slots; ++s) start[s] += start[s - 1];
-    m_previousBySlot.resize(waiting);
-    m_fill.assign(m_byIndexSlot.begin(), m_byIndexSlot.end() - 1);
-    // Each listed with its key, so that a look-up reads only the list.
-    Listed* listed = m_previousBySlot.data();
-    int* fill = m_fill.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (state[i] != kUnconfirmed) continue;
-        const Contact& k = previous[i];
-        listed[fill[changed[k.a] ? k.a : k.b]++] = {k.key, static_cast<int>(i)};
     }
 }
 
@@ -618,14 +616,18 @@ void PhysicsWorld::Found(int sa, int sb) {
     // side if that changed, else by the other.
     const auto s = static_cast<std::size_t>(Changed(sa) ? sa : sb);
     const Listed* listed = m_previousBySlot.data();
-    for (int at = m_byIndexSlot[s], end = m_byIndexSlot[s + 1]; at < end; ++at) {
+    const ListedRange range = m_listedRange[s];
+    for (int at = range.begin; at < range.end; ++at) {
         if (listed[at].key == key) {
             m_previousState[static_cast<std::size_t>(listed[at].index)] = kKept;
             return;
         }
     }
-    m_tested.push_back({key, sa, sb, m_serials[static_cast<std::size_t>(sa)],
-                        m_serials[static_cast<std::size_t>(sb)], 0, false});
+    FoundNew(key, sa, sb);
+}
+
+[[gnu::noinline]] void PhysicsWorld::FoundNew(std::uint64_t key, int sa, int sb) {
+    m_tested.push_back({key, sa, sb});
 }
 
 void PhysicsWorld::Detect() {
@@ -897,52 +899,60 @@ void PhysicsWorld::BuildContacts() {
     // sized for the most there can be, then cut to what was written.
     const std::size_t np = m_previous.size(), nt = m_tested.size();
     m_contacts.resize(np + nt);
-    m_stays.resize(np);
-    m_enters.clear();
+    m_enters.resize(nt);
     m_exits.clear();
-    m_exitColliders.clear();
-    m_paired.assign(m_proxies.size(), 0);
+    m_pairCount.assign(m_proxies.size(), 0);
     const Contact* previous = m_previous.data();
     const Contact* tested = m_tested.data();
     const std::uint8_t* state = m_previousState.data();
     Contact* out = m_contacts.data();
-    int* stays = m_stays.data();
-    std::uint8_t* paired = m_paired.data();
-    std::size_t i = 0, j = 0, at = 0, stayed = 0;
-    while (i < np || j < nt) {
-        if (i < np && state[i] != kKept) {
-            if (state[i] == kUnconfirmed) {
-                const Contact& k = previous[i];
-                m_exits.push_back(k);
-                m_exitColliders.emplace_back(m_proxies[static_cast<std::size_t>(k.a)].collider,
-                                             m_proxies[static_cast<std::size_t>(k.b)].collider);
-            }
-            ++i;
+    int* enters = m_enters.data();
+    int* pairCount = m_pairCount.data();
+    std::size_t j = 0, at = 0;
+    // The sides from the source: read back from the copy just stored, they would wait for the
+    // stores (the 27-byte copy is two overlapping 16-byte ones, which cannot be forwarded to a
+    // load between them).
+    auto place = [&](const Contact& k) {
+        out[at] = k;
+        ++pairCount[k.a];
+        ++pairCount[k.b];
+    };
+    // The key of the next new pair, in a register: most kept pairs only compare with it.
+    constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    std::uint64_t nextNew = nt ? tested[0].key : kNone;
+    auto enterBefore = [&](std::uint64_t key) {
+        for (; j < nt && tested[j].key < key; ++j, ++at) {
+            place(tested[j]);
+            out[at].entered = true;
+            enters[j] = static_cast<int>(at);
+        }
+        nextNew = j < nt ? tested[j].key : kNone;
+    };
+    for (std::size_t i = 0; i < np; ++i) {
+        if (state[i] != kKept) {
+            if (state[i] == kUnconfirmed) Ends(previous[i]);
             continue;
         }
-        const Contact* k;
-        if (j >= nt || (i < np && previous[i].key < tested[j].key)) {
-            k = &previous[i++];
-            stays[stayed++] = static_cast<int>(at);
-        } else {
-            k = &tested[j++];
-            m_enters.push_back(static_cast<int>(at));
-        }
-        out[at++] = *k;
-        // The sides from the source: read back from the copy just stored, they would wait
-        // for the stores (the 26-byte copy is two overlapping 16-byte ones, which cannot be
-        // forwarded to a load between them).
-        paired[k->a] = 1;
-        paired[k->b] = 1;
+        const Contact& k = previous[i];
+        if (nextNew < k.key) enterBefore(k.key);
+        place(k);
+        out[at++].entered = false;
     }
+    enterBefore(kNone);
     m_contacts.resize(at);
-    m_stays.resize(stayed);
+}
+
+[[gnu::noinline]] void PhysicsWorld::Ends(const Contact& pair) {
+    const auto a = static_cast<std::size_t>(pair.a), b = static_cast<std::size_t>(pair.b);
+    m_exits.push_back(
+        {pair.a, pair.b, m_serials[a], m_serials[b], pair.announced, m_colliderRefs[a], m_colliderRefs[b]});
 }
 
 // --- trigger hooks ---------------------------------------------------------------------------
 
 void PhysicsWorld::Dispatch() {
-    stats.events = static_cast<int>(m_enters.size() + m_stays.size() + m_exits.size());
+    const std::size_t stayCount = m_contacts.size() - m_enters.size();
+    stats.events = static_cast<int>(m_contacts.size() + m_exits.size());
     // Indices, not references: hooks may register colliders (the slot arrays grow) and
     // unregister them (records are only marked dead, never moved, until the next step).
     auto pairHook = [&](int index, Hook hook) {
@@ -960,19 +970,19 @@ void PhysicsWorld::Dispatch() {
     for (std::size_t i = 0; i < m_enters.size(); ++i) pairHook(m_enters[i], Hook::Enter);
     // Most pairs stay in touch for many steps and nobody listens to their stays (tiles, sensors
     // that only want enters): skip those pairs without walking any component, and all of them
-    // when no collider's objects listen to stays.
-    const bool stays = !m_stays.empty() && AnyStayListener();
-    for (std::size_t i = 0; stays && i < m_stays.size(); ++i) {
-        const Contact& k = m_contacts[static_cast<std::size_t>(m_stays[i])];
-        if (!((ListenedHooks(k.a) | ListenedHooks(k.b)) & kHookTriggerStay)) continue;
-        pairHook(m_stays[i], Hook::Stay);
+    // when no collider's objects listen to stays. The stays are the pairs that did not enter.
+    const bool stays = stayCount > 0 && AnyStayListener();
+    for (std::size_t i = 0; stays && i < m_contacts.size(); ++i) {
+        const Contact& k = m_contacts[i];
+        if (k.entered || !((ListenedHooks(k.a) | ListenedHooks(k.b)) & kHookTriggerStay)) continue;
+        pairHook(static_cast<int>(i), Hook::Stay);
     }
     for (std::size_t i = 0; i < m_exits.size(); ++i) {
-        const Contact k = m_exits[i];
+        const Ended k = m_exits[i];
         // Each side that still takes part hears of it. A side that left during this dispatch
         // is still alive as an object (destruction waits for the end of the frame), so it can
         // be the argument; its exits for pairs still overlapping went out when it left.
-        Ref<Collider> a = m_exitColliders[i].first, b = m_exitColliders[i].second;
+        const Ref<Collider> a = k.colliderA, b = k.colliderB;
         if ((k.announced & 1) && Live(k.a, k.serialA) && b) Deliver(k.a, *b, Hook::Exit);
         if ((k.announced & 2) && Live(k.b, k.serialB) && a) Deliver(k.b, *a, Hook::Exit);
     }

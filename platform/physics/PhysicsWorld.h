@@ -106,12 +106,22 @@ private:
     /// Takes the objects' layers again when any layer changed since they were cached.
     void RefreshLayers();
 
+    // 24 bytes. A pair that is not dead belongs to its sides' registrations as they are now:
+    // unregistering marks every pair of the leaving one dead.
     struct Contact {
         std::uint64_t key = 0;
-        int a = -1, b = -1;  // slots; `a` is the collider created first
-        std::uint32_t serialA = 0, serialB = 0;
+        int a = -1, b = -1;          // slots; `a` is the collider created first
         std::uint8_t announced = 0;  // bit 0: side a had its enter hooks, bit 1: side b
         bool dead = false;           // one side left; its exits were handed out then
+        bool entered = false;        // new in this step: it has no stay
+    };
+    // A pair that ended in this step, with the sides' registrations and references its exits
+    // need.
+    struct Ended {
+        int a = -1, b = -1;
+        std::uint32_t serialA = 0, serialB = 0;
+        std::uint8_t announced = 0;
+        Ref<Collider> colliderA, colliderB;
     };
 
     enum class Hook { Enter, Stay, Exit };
@@ -192,6 +202,8 @@ private:
     /// Notes a pair found touching in this step, in either order of its sides: it stays if it
     /// touched in the step before, else it is new.
     void Found(int sa, int sb);
+    /// Found's rarer end, a call of its own so that the look-up saves no registers.
+    void FoundNew(std::uint64_t key, int sa, int sb);
     void ApplyBodyMoves();
     void Join();
     void Detect();
@@ -200,6 +212,8 @@ private:
     bool Changed(int slot) const { return m_changedNow[static_cast<std::size_t>(slot)] != 0; }
     void IndexPrevious();
     void BuildContacts();
+    /// The merge's rarer end, a call of its own so that the merge keeps its pointers in registers.
+    void Ends(const Contact& pair);
     void SortByKey(std::vector<Contact>& list);
     /// Sorts m_packed by its bits [from, to), least significant digit first (stable).
     void RadixSort(int from, int to);
@@ -235,6 +249,9 @@ private:
     std::vector<shape_tests::Geometry> m_geometry;
     std::vector<InstanceId> m_ids;       // the colliders' instance ids: their creation order
     std::vector<Collider*> m_colliders;  // the colliders (null: free slot), compact for the table build
+    // References to them, made at registration (the same as made later while they live), so
+    // that an exit's record does not read both colliders and the handle table.
+    std::vector<Ref<Collider>> m_colliderRefs;
     // Where a slot's hooks go: its object, and its body's object when that is another one.
     struct Target {
         Collider* collider = nullptr;  // null: free slot
@@ -284,12 +301,12 @@ private:
     std::vector<int> m_bulletStale;                        // slots with kBulletStale set
     std::vector<std::pair<int, std::uint32_t>> m_joining;  // (slot, serial) not yet joined
     std::vector<Contact> m_contacts;
-    std::vector<std::uint8_t>
-        m_paired;                     // per slot: in a pair of m_contacts (its records may have died since)
+    // Per slot: in how many pairs of m_contacts it is a side (counting those that died since).
+    std::vector<int> m_pairCount;
     std::vector<Contact> m_previous;  // scratch: the contacts of the step before
     std::vector<Contact> m_tested;    // scratch: pairs found touching that were not before
     // Scratch of the step: what became of each pair of the step before, and the ones waiting
-    // for their exact test by the slot they are listed by (m_byIndexSlot[s] to [s + 1] in
+    // for their exact test by the slot they are listed by (m_listedRange[s] in
     // m_previousBySlot).
     enum PreviousState : std::uint8_t { kGone, kKept, kUnconfirmed };
     std::vector<std::uint8_t> m_previousState;
@@ -297,13 +314,15 @@ private:
         std::uint64_t key;
         int index;  // into m_previous
     };
-    std::vector<int> m_byIndexSlot, m_fill;
+    struct ListedRange {
+        int begin, end;
+    };
+    std::vector<ListedRange> m_listedRange;
     std::vector<Listed> m_previousBySlot;
     std::vector<Contact> m_sorted;                         // scratch of the sort
     std::vector<std::uint64_t> m_packed, m_packedScratch;  // scratch of the sort: keys and indices
-    std::vector<int> m_enters, m_stays;                    // indices into m_contacts
-    std::vector<Contact> m_exits;
-    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> m_exitColliders;  // beside m_exits
+    std::vector<int> m_enters;                             // indices into m_contacts
+    std::vector<Ended> m_exits;
     std::vector<Collider*> m_queryHits;      // scratch of a query: hits in the order found
     std::vector<std::uint64_t> m_queryKeys;  // beside them: (id, index), sorted
     RankedHits m_rankedHits;                 // scratch of a query: moving hits by rank, empty between queries
