@@ -391,9 +391,10 @@ void PhysicsWorld::Sync() {
         if (!p.collider) continue;
         std::uint32_t v = p.transform->Version();
         if (v == p.version && !p.dirty) continue;
-        if ((p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain)) ResolveBody(i);
+        const bool resolve = (p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain);
+        if (resolve) ResolveBody(i);
         p.version = v;
-        Refresh(i);
+        Refresh(i, resolve);
         ++moved;
     }
     stats.movedColliders += moved;
@@ -402,19 +403,22 @@ void PhysicsWorld::Sync() {
 void PhysicsWorld::SyncOne(int slot) {
     Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
     std::uint32_t v = p.transform->Version();
-    if ((p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain)) ResolveBody(slot);
+    const bool resolve = (p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain);
+    if (resolve) ResolveBody(slot);
     p.version = v;
-    Refresh(slot);
+    Refresh(slot, resolve);
 }
 
-void PhysicsWorld::Refresh(int slot) {
+void PhysicsWorld::Refresh(int slot, bool resolved) {
     const auto s = static_cast<std::size_t>(slot);
     Proxy& p = m_proxies[s];
     Hot& h = m_hot[s];
     Vec3 scale = Abs(p.transform->LossyScale());
     if ((p.dirty & kShapeDirty) || !(scale == p.scale)) BuildShape(slot);
     UpdatePose(slot);
-    const bool still = !p.body;
+    // Only a resolve changes the body (a lost body asks for one), and the body sits outside the
+    // first cache line of the proxy, which is all that the update reads otherwise.
+    const bool still = resolved ? !p.body : p.still;
     if (still != p.still) {  // joined or left a body: over to the other table
         Touch(slot);
         p.still = still;

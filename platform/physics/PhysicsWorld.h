@@ -134,7 +134,8 @@ private:
     void FlushBullet();
     void MarkRetest(int slot);
     void SyncOne(int slot);
-    void Refresh(int slot);
+    /// Brings a slot's shape, pose and lists up to date; `resolved`: its body was just resolved.
+    void Refresh(int slot, bool resolved);
 
     // The slots whose entries in a table are stale or missing since it was built (registered,
     // moved, reshaped, unregistered). Queries between steps skip those entries and test the
