@@ -374,11 +374,10 @@ void PhysicsWorld::UpdatePose(int slot) {
         p.center = local;
     }
     // TransformPoint(local), in the same operations.
-    const Vec3 center = t.Position() + p.offset;
-    g.center = center;
+    g.center = t.Position() + p.offset;
     if (g.kind == shape_tests::Kind::Capsule) {
-        g.a = center - p.halfAxis;
-        g.b = center + p.halfAxis;
+        g.a = g.center - p.halfAxis;
+        g.b = g.center + p.halfAxis;
     } else if (g.kind == shape_tests::Kind::Box) {
         const bool plain = shape_tests::PlainCoreBox(g, m_coreBoxes[s]);
         m_hot[s].flags = static_cast<std::uint8_t>((m_hot[s].flags & ~kPlainBox) | (plain ? kPlainBox : 0));
