@@ -114,18 +114,19 @@ private:
     void MarkDirty(std::uint8_t what = kAllDirty);
     void UpdateWorld() const;
 
-    SceneObject* m_owner;
+    // In the order of use: what a move, a read of the position and a child's update read first.
     Transform* m_parent = nullptr;
-    std::vector<Transform*> m_children;
-    Vec3 m_localPosition;
-    Quat m_localRotation;
-    Vec3 m_localScale = Vec3::One();
-    mutable Vec3 m_worldPosition;
-    mutable Quat m_worldRotation;
-    mutable Vec3 m_worldScale = Vec3::One();
     mutable std::uint8_t m_dirty = 0;  // Dirty bits
     std::uint32_t m_version = 0;
     std::uint32_t m_rotationScaleVersion = 0;
+    Vec3 m_localPosition;
+    mutable Vec3 m_worldPosition;
+    mutable Quat m_worldRotation;
+    mutable Vec3 m_worldScale = Vec3::One();
+    std::vector<Transform*> m_children;
+    SceneObject* m_owner;
+    Quat m_localRotation;
+    Vec3 m_localScale = Vec3::One();
     static inline std::atomic<std::uint32_t> s_parentChanges{0};
 };
 
