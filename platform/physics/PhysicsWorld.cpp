@@ -466,7 +466,7 @@ void PhysicsWorld::Refresh(int slot, bool resolved) {
 void PhysicsWorld::ApplyBodyMoves() {
     for (KinematicBody* b : m_bodies) {
         if (!b->m_position && !b->m_rotation) continue;
-        Transform& t = b->GetTransform();
+        Transform& t = b->Owner().GetTransform();
         if (b->m_position && b->m_rotation) {
             t.SetPositionAndRotation(*b->m_position, *b->m_rotation);
         } else if (b->m_position) {
