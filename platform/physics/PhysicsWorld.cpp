@@ -362,14 +362,14 @@ void PhysicsWorld::UpdatePose(int slot) {
     // changed: the same floats as making it every time, and a move reads none of it.
     const Vec3 local = p.collider->Center();
     const std::uint32_t turn = t.RotationScaleVersion();
-    if (!p.turnValid || turn != p.turnVersion) {
+    const bool turned = !p.turnValid || turn != p.turnVersion;
+    if (turned) {
         Axes(t.Rotation(), g.axis);
         p.halfAxis = g.axis[p.capsuleAxis] * p.halfSegment;
-        p.offset = t.Rotation() * Vec3::Scale(t.LossyScale(), local);
-        p.center = local;
         p.turnVersion = turn;
         p.turnValid = p.scale == p.scale;  // a scale that is not a number is checked at every update
-    } else if (std::memcmp(&local, &p.center, sizeof(Vec3)) != 0) {
+    }
+    if (turned || std::memcmp(&local, &p.center, sizeof(Vec3)) != 0) {
         p.offset = t.Rotation() * Vec3::Scale(t.LossyScale(), local);
         p.center = local;
     }
