@@ -15,6 +15,7 @@ void Transform::MarkDirty(std::uint8_t what) {
     // and read by no one costs one test.
     if ((m_dirty & what) == what) return;
     if (!m_dirty) ++m_version;
+    if ((what & kRotationScaleDirty) && !(m_dirty & kRotationScaleDirty)) ++m_rotationScaleVersion;
     m_dirty |= what;
     for (Transform* c : m_children) c->MarkDirty(what | kPositionDirty);
 }
@@ -34,9 +35,12 @@ void Transform::UpdateWorld() const {
                 m_parent->m_worldPosition +
                 m_parent->m_worldRotation * Vec3::Scale(m_parent->m_worldScale, m_localPosition);
     } else {
-        m_worldPosition = m_localPosition;
-        m_worldRotation = m_localRotation;
-        m_worldScale = m_localScale;
+        // Unmarked world values of a root equal its local ones already.
+        if (m_dirty & kRotationScaleDirty) {
+            m_worldRotation = m_localRotation;
+            m_worldScale = m_localScale;
+        }
+        if (m_dirty & kPositionDirty) m_worldPosition = m_localPosition;
     }
     m_dirty = 0;
 }
@@ -114,6 +118,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     Vec3 worldScale = LossyScale();
     m_owner->DetachFromParentList();
     m_parent = parent;
+    s_parentChanges.fetch_add(1, std::memory_order_relaxed);
     m_owner->AttachToParentList();
     if (keepWorld) {
         if (m_parent) {

@@ -1,6 +1,7 @@
 #pragma once
 // Placement of a scene object: local position, rotation and scale under a parent.
 // World values are cached and recomputed lazily after any change above or at this node.
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,16 @@ public:
         if (m_dirty) UpdateWorld();
         return m_version;
     }
+    /// As Version(), for the world rotation and scale alone: differs from every value read before
+    /// whenever either may have changed since that read (a move leaves it as it was).
+    std::uint32_t RotationScaleVersion() const {
+        if (m_dirty) UpdateWorld();
+        return m_rotationScaleVersion;
+    }
+    /// Counts the re-parentings (SetParent) of every transform, in any world. A node's chain of
+    /// parents changes only when it or an ancestor is re-parented, so while the count stands still
+    /// no chain changed.
+    static std::uint32_t ParentChanges() { return s_parentChanges.load(std::memory_order_relaxed); }
 
 private:
     friend class SceneObject;
@@ -103,17 +114,20 @@ private:
     void MarkDirty(std::uint8_t what = kAllDirty);
     void UpdateWorld() const;
 
-    SceneObject* m_owner;
+    // In the order of use: what a move, a read of the position and a child's update read first.
     Transform* m_parent = nullptr;
-    std::vector<Transform*> m_children;
+    mutable std::uint8_t m_dirty = 0;  // Dirty bits
+    std::uint32_t m_version = 0;
+    std::uint32_t m_rotationScaleVersion = 0;
     Vec3 m_localPosition;
-    Quat m_localRotation;
-    Vec3 m_localScale = Vec3::One();
     mutable Vec3 m_worldPosition;
     mutable Quat m_worldRotation;
     mutable Vec3 m_worldScale = Vec3::One();
-    mutable std::uint8_t m_dirty = 0;  // Dirty bits
-    std::uint32_t m_version = 0;
+    std::vector<Transform*> m_children;
+    SceneObject* m_owner;
+    Quat m_localRotation;
+    Vec3 m_localScale = Vec3::One();
+    static inline std::atomic<std::uint32_t> s_parentChanges{0};
 };
 
 }  // namespace engine

@@ -12,14 +12,6 @@ void KinematicBody::Describe(TypeBuilder<KinematicBody>& t) {
     t.ExecutionOrder(-1000000);
 }
 
-void KinematicBody::MoveTo(Vec3 position) {
-    if (m_physics) m_position = position;
-}
-
-void KinematicBody::RotateTo(Quat rotation) {
-    if (m_physics) m_rotation = rotation.Normalized();
-}
-
 void KinematicBody::OnEnable() {
     m_physics = &Owner().GetWorld().GetEngine().Module<Physics>();
     m_physics->RegisterBody(*this);

@@ -19,17 +19,22 @@ class Physics;
 class KinematicBody final : public Component {
     ENGINE_COMPONENT(KinematicBody, Component)
 public:
+    // Inline, as the reads below: walkers request a move from every physics hook.
     /// Requests the world position `position` for the coming physics step.
-    void MoveTo(Vec3 position);
+    void MoveTo(Vec3 position) {
+        if (m_physics) m_position = position;
+    }
     /// Requests the world rotation `rotation` for the coming physics step.
-    void RotateTo(Quat rotation);
+    void RotateTo(Quat rotation) {
+        if (m_physics) m_rotation = rotation.Normalized();
+    }
     /// The requests not yet carried out.
     std::optional<Vec3> PendingPosition() const { return m_position; }
     std::optional<Quat> PendingRotation() const { return m_rotation; }
 
     /// Current world placement of the body's object.
-    Vec3 Position() const { return GetTransform().Position(); }
-    Quat Rotation() const { return GetTransform().Rotation(); }
+    Vec3 Position() const { return Owner().GetTransform().Position(); }
+    Quat Rotation() const { return Owner().GetTransform().Rotation(); }
 
     static void Describe(TypeBuilder<KinematicBody>& t);
 

@@ -302,14 +302,17 @@ void PhysicsWorld::BuildShape(int slot) {
     shape_tests::Geometry& g = m_geometry[static_cast<std::size_t>(slot)];
     Vec3 scale = Abs(p.transform->LossyScale());
     p.scale = scale;
+    // The shape in its own frame, as Bullet holds it.
+    Vec3 coreHalf;     // box: core half extents
+    float radius = 0;  // sphere and capsule radius; box margin
     std::unique_ptr<btConvexShape> shape;
     switch (p.collider->ShapeKind()) {
         case Collider::Shape::Box: {
             Vec3 half = Vec3::Scale(Abs(static_cast<BoxCollider*>(p.collider)->Size()), scale) * 0.5f;
             // Bullet keeps the margin inside these half extents (and shrinks it for thin boxes).
             auto box = std::make_unique<btBoxShape>(ToBt(half));
-            p.coreHalf = FromBt(box->getHalfExtentsWithoutMargin());
-            p.radius = box->getMargin();
+            coreHalf = FromBt(box->getHalfExtentsWithoutMargin());
+            radius = box->getMargin();
             g.kind = shape_tests::Kind::Box;
             shape = std::move(box);
             break;
@@ -317,7 +320,7 @@ void PhysicsWorld::BuildShape(int slot) {
         case Collider::Shape::Sphere: {
             float r = std::fabs(static_cast<SphereCollider*>(p.collider)->Radius()) * MaxComponent(scale);
             shape = std::make_unique<btSphereShape>(r);
-            p.radius = r;
+            radius = r;
             g.kind = shape_tests::Kind::Sphere;
             break;
         }
@@ -338,7 +341,7 @@ void PhysicsWorld::BuildShape(int slot) {
             } else {
                 shape = std::make_unique<btCapsuleShape>(r, segment);
             }
-            p.radius = r;
+            radius = r;
             p.halfSegment = segment * 0.5f;
             p.capsuleAxis = static_cast<std::uint8_t>(axis);
             g.kind = shape_tests::Kind::Capsule;
@@ -347,27 +350,37 @@ void PhysicsWorld::BuildShape(int slot) {
     }
     if (p.object) p.object->setCollisionShape(shape.get());
     p.shape = std::move(shape);
+    p.turnValid = false;  // the half axis follows the segment
     // Fixed with the shape: the pose updates leave them (and their cache line) alone.
-    g.radius = p.radius;
-    g.half = p.coreHalf;
+    g.radius = radius;
+    g.half = coreHalf;
 }
 
 void PhysicsWorld::UpdatePose(int slot) {
     const auto s = static_cast<std::size_t>(slot);
     Proxy& p = m_proxies[s];
     shape_tests::Geometry& g = m_geometry[s];
-    // The axes follow from the rotation alone: kept while it is bitwise the same.
-    const Quat rotation = p.transform->Rotation();
-    if (!p.axesValid || std::memcmp(&rotation, &p.axesRotation, sizeof(Quat)) != 0) {
-        Axes(rotation, g.axis);
-        p.axesRotation = rotation;
-        p.axesValid = true;
+    const Transform& t = *p.transform;
+    // What follows from the world rotation and scale is made again only after they may have
+    // changed: the same floats as making it every time, and a move reads none of it.
+    const Vec3 local = p.collider->Center();
+    const std::uint32_t turn = t.RotationScaleVersion();
+    const bool turned = !p.turnValid || turn != p.turnVersion;
+    if (turned) {
+        Axes(t.Rotation(), g.axis);
+        p.halfAxis = g.axis[p.capsuleAxis] * p.halfSegment;
+        p.turnVersion = turn;
+        p.turnValid = p.scale == p.scale;  // a scale that is not a number is checked at every update
     }
-    g.center = p.transform->TransformPoint(p.collider->Center());
+    if (turned || std::memcmp(&local, &p.center, sizeof(Vec3)) != 0) {
+        p.offset = t.Rotation() * Vec3::Scale(t.LossyScale(), local);
+        p.center = local;
+    }
+    // TransformPoint(local), in the same operations.
+    g.center = t.Position() + p.offset;
     if (g.kind == shape_tests::Kind::Capsule) {
-        Vec3 d = g.axis[p.capsuleAxis] * p.halfSegment;
-        g.a = g.center - d;
-        g.b = g.center + d;
+        g.a = g.center - p.halfAxis;
+        g.b = g.center + p.halfAxis;
     } else if (g.kind == shape_tests::Kind::Box) {
         const bool plain = shape_tests::PlainCoreBox(g, m_coreBoxes[s]);
         m_hot[s].flags = static_cast<std::uint8_t>((m_hot[s].flags & ~kPlainBox) | (plain ? kPlainBox : 0));
@@ -389,35 +402,50 @@ void PhysicsWorld::Sync() {
     // slot, so the order within the pass does not matter.
     int moved = 0;
     const int n = static_cast<int>(m_proxies.size());
+    const std::uint32_t parentChanges = Transform::ParentChanges();
+    const bool reparented = parentChanges != m_parentChanges;
     for (int i = 0; i < n; ++i) {
         Proxy& p = m_proxies[static_cast<std::size_t>(i)];
         if (!p.collider) continue;
         std::uint32_t v = p.transform->Version();
         if (v == p.version && !p.dirty) continue;
-        if ((p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain)) ResolveBody(i);
+        const bool resolve =
+            (p.dirty & kBodyDirty) || (reparented && v != p.version && ChainHash(*p.transform) != p.chain);
+        if (resolve) ResolveBody(i);
         p.version = v;
-        Refresh(i);
+        Refresh(i, resolve);
         ++moved;
     }
+    // Every chain that changed since the last pass belongs to a transform whose version moved,
+    // and this pass (or a single update before it) looked at each of those.
+    m_parentChanges = parentChanges;
     stats.movedColliders += moved;
 }
 
 void PhysicsWorld::SyncOne(int slot) {
     Proxy& p = m_proxies[static_cast<std::size_t>(slot)];
     std::uint32_t v = p.transform->Version();
-    if ((p.dirty & kBodyDirty) || (v != p.version && ChainHash(*p.transform) != p.chain)) ResolveBody(slot);
+    const bool resolve = (p.dirty & kBodyDirty) || (Transform::ParentChanges() != m_parentChanges &&
+                                                    v != p.version && ChainHash(*p.transform) != p.chain);
+    if (resolve) ResolveBody(slot);
     p.version = v;
-    Refresh(slot);
+    Refresh(slot, resolve);
 }
 
-void PhysicsWorld::Refresh(int slot) {
+void PhysicsWorld::Refresh(int slot, bool resolved) {
     const auto s = static_cast<std::size_t>(slot);
     Proxy& p = m_proxies[s];
     Hot& h = m_hot[s];
-    Vec3 scale = Abs(p.transform->LossyScale());
-    if ((p.dirty & kShapeDirty) || !(scale == p.scale)) BuildShape(slot);
+    // The scale can have changed only with the transform's rotation and scale version.
+    if ((p.dirty & kShapeDirty) || !p.turnValid || p.transform->RotationScaleVersion() != p.turnVersion) {
+        Vec3 scale = Abs(p.transform->LossyScale());
+        if ((p.dirty & kShapeDirty) || !(scale == p.scale)) BuildShape(slot);
+        p.turnValid = false;
+    }
     UpdatePose(slot);
-    const bool still = !p.body;
+    // Only a resolve changes the body (a lost body asks for one), and the body sits outside the
+    // first cache line of the proxy, which is all that the update reads otherwise.
+    const bool still = resolved ? !p.body : p.still;
     if (still != p.still) {  // joined or left a body: over to the other table
         Touch(slot);
         p.still = still;
@@ -441,7 +469,7 @@ void PhysicsWorld::Refresh(int slot) {
 void PhysicsWorld::ApplyBodyMoves() {
     for (KinematicBody* b : m_bodies) {
         if (!b->m_position && !b->m_rotation) continue;
-        Transform& t = b->GetTransform();
+        Transform& t = b->Owner().GetTransform();
         if (b->m_position && b->m_rotation) {
             t.SetPositionAndRotation(*b->m_position, *b->m_rotation);
         } else if (b->m_position) {

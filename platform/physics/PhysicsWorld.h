@@ -72,26 +72,26 @@ private:
         kPlainBox = 128  // a box with the world's axes: its core box is in m_coreBoxes
     };
 
-    // The first cache line holds what the sync and the pose update read of every collider.
+    // The first cache line holds what the update of a collider that only moved reads.
     struct alignas(64) Proxy {
         Collider* collider = nullptr;  // null: free slot
         Transform* transform = nullptr;
-        std::uint32_t version = 0;  // transform version last synced
-        std::uint8_t dirty = 0;     // Dirty bits
-        bool still = true;          // no body: in the still table (kStill mirrors it)
-        bool axesValid = false;
+        std::uint32_t version = 0;      // transform version last synced
+        std::uint32_t turnVersion = 0;  // the transform's RotationScaleVersion() the values below follow
+        std::uint8_t dirty = 0;         // Dirty bits
+        bool still = true;              // no body: in the still table (kStill mirrors it)
+        bool turnValid = false;         // false: axes, scale check, offset and half axis to be made again
         std::uint8_t capsuleAxis = 1;
+        Vec3 center;    // the collider's centre the offset was made from (compared bit for bit)
+        Vec3 offset;    // world rotation * (world scale * centre): the shape's centre less the position
+        Vec3 halfAxis;  // capsule: the world axis times half the segment
+        // The rest.
         std::uint64_t chain = 0;  // hash of the parent chain when the body was resolved
-        Quat axesRotation;        // the rotation the geometry's axes were made from
         Vec3 scale;               // world scale the shape was built for
         float halfSegment = 0;    // capsule: half the distance between the cap centres
-        // The rest.
         KinematicBody* body = nullptr;
         std::uint32_t serial = 0;    // registration serial: events of an earlier registration are stale
         std::uint64_t joinStep = 0;  // first physics step that detects its overlaps
-        // The shape in its own frame, as Bullet holds it.
-        Vec3 coreHalf;     // box: core half extents
-        float radius = 0;  // sphere and capsule radius; box margin
         std::unique_ptr<btCollisionObject> object;
         std::unique_ptr<btConvexShape> shape;
     };
@@ -144,7 +144,8 @@ private:
     void FlushBullet();
     void MarkRetest(int slot);
     void SyncOne(int slot);
-    void Refresh(int slot);
+    /// Brings a slot's shape, pose and lists up to date; `resolved`: its body was just resolved.
+    void Refresh(int slot, bool resolved);
 
     // The slots whose entries in a table are stale or missing since it was built (registered,
     // moved, reshaped, unregistered). Queries between steps skip those entries and test the
@@ -243,6 +244,7 @@ private:
     std::vector<int> m_stillHint;
     std::vector<int> m_near;  // scratch of the pair search: a trigger's moving neighbours
     std::uint64_t m_loneFor = 0;
+    std::uint32_t m_parentChanges = Transform::ParentChanges();  // as of the last Sync
 
     std::vector<Proxy> m_proxies;
     std::vector<Hot> m_hot;

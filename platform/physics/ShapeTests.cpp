@@ -187,32 +187,6 @@ GjkCounter& Gjk() {
     return counter;
 }
 
-void Geometry::Bounds(Vec3& min, Vec3& max) const {
-    switch (kind) {
-        case Kind::Sphere: {
-            Vec3 r{radius, radius, radius};
-            min = center - r;
-            max = center + r;
-            return;
-        }
-        case Kind::Capsule: {
-            Vec3 r{radius, radius, radius};
-            min = Min(a, b) - r;
-            max = Max(a, b) + r;
-            return;
-        }
-        case Kind::Box: {
-            float ex = fabs(axis[0].x) * half.x + fabs(axis[1].x) * half.y + fabs(axis[2].x) * half.z;
-            float ey = fabs(axis[0].y) * half.x + fabs(axis[1].y) * half.y + fabs(axis[2].y) * half.z;
-            float ez = fabs(axis[0].z) * half.x + fabs(axis[1].z) * half.y + fabs(axis[2].z) * half.z;
-            Vec3 e{ex + radius, ey + radius, ez + radius};
-            min = center - e;
-            max = center + e;
-            return;
-        }
-    }
-}
-
 bool Overlap(const Geometry& a, const ShapeRef& sa, const Geometry& b, const ShapeRef& sb) {
     switch (a.kind) {
         case Kind::Sphere:

@@ -13,6 +13,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -33,7 +34,38 @@ struct alignas(64) Geometry {
     Vec3 axis[3] = {Vec3::Right(), Vec3::Up(), Vec3::Forward()};  // world directions of local x, y, z
 
     /// World bounds of the shape with its margin.
-    void Bounds(Vec3& min, Vec3& max) const;
+    void Bounds(Vec3& min, Vec3& max) const {
+        // Inline, and every field is read before a bound is written: the pose update calls this
+        // right after writing the centre and the ends, which then come from registers instead
+        // of loads that wait on those stores (a load spanning two of them cannot take its value
+        // from either).
+        const Vec3 r{radius, radius, radius};
+        Vec3 lo, hi;
+        switch (kind) {
+            case Kind::Sphere:
+                lo = center - r;
+                hi = center + r;
+                break;
+            case Kind::Capsule:
+                lo = Vec3{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)} - r;
+                hi = Vec3{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)} + r;
+                break;
+            case Kind::Box: {
+                const float ex = std::fabs(axis[0].x) * half.x + std::fabs(axis[1].x) * half.y +
+                                 std::fabs(axis[2].x) * half.z;
+                const float ey = std::fabs(axis[0].y) * half.x + std::fabs(axis[1].y) * half.y +
+                                 std::fabs(axis[2].y) * half.z;
+                const float ez = std::fabs(axis[0].z) * half.x + std::fabs(axis[1].z) * half.y +
+                                 std::fabs(axis[2].z) * half.z;
+                const Vec3 e{ex + radius, ey + radius, ez + radius};
+                lo = center - e;
+                hi = center + e;
+                break;
+            }
+        }
+        min = lo;
+        max = hi;
+    }
 };
 
 /// A collider's Bullet shape, read only in the rare cases left to GJK (its owner's storage is

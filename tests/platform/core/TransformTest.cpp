@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/TestWorld.h"
 #include "support/VectorExpect.h"
 
@@ -107,4 +109,77 @@ TEST_F(Transforms, VersionChangesForMovesAboveTheNode) {
     EXPECT_NE(child.GetTransform().Version(), v);
     EXPECT_EQ(parent.GetTransform().Find("child"), &child.GetTransform());
     EXPECT_EQ(parent.GetTransform().Find("nope"), nullptr);
+}
+
+TEST_F(Transforms, RotationScaleVersionMovesWithEveryTurnOrRescaleAtOrAboveAndNotWithMoves) {
+    // Readers cache what follows from the world rotation and scale by this version, so every
+    // change of either since a read must show in the next read, and a move must not.
+    Transform& p = parent.GetTransform();
+    Transform& c = child.GetTransform();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool parentTurns, childTurns;
+    };
+    const Case cases[] = {
+        {"the parent moved",
+         [&] {
+             p.SetPosition({1, 2, 3});
+         },
+         false, false},
+        {"the child moved",
+         [&] {
+             c.SetLocalPosition({0, 1, 0});
+         },
+         false, false},
+        {"the parent turned", [&] { p.SetRotation(Quat::Euler(0, 90, 0)); }, true, true},
+        {"the child rescaled",
+         [&] {
+             c.SetLocalScale({2, 2, 2});
+         },
+         false, true},
+        {"the parent moved and turned",
+         [&] {
+             p.SetPositionAndRotation({0, 0, 1}, Quat::Euler(10, 0, 0));
+         },
+         true, true},
+        {"the parent turned twice, read by no one between",
+         [&] {
+             p.SetLocalRotation(Quat::Euler(0, 0, 30));
+             p.SetLocalRotation(Quat::Euler(0, 0, 40));
+         },
+         true, true},
+        {"the parent turned, only the parent read, then moved",
+         [&] {
+             p.SetLocalRotation(Quat::Euler(0, 0, 50));
+             (void)p.Rotation();
+             p.SetLocalPosition({4, 0, 0});
+         },
+         true, true},
+        {"the child re-parented to the root", [&] { c.SetParent(nullptr); }, false, true},
+    };
+    for (const Case& k : cases) {
+        const std::uint32_t pv = p.RotationScaleVersion(), cv = c.RotationScaleVersion();
+        const Quat rotation = c.Rotation();
+        k.change();
+        EXPECT_EQ(p.RotationScaleVersion() != pv, k.parentTurns) << k.what;
+        EXPECT_EQ(c.RotationScaleVersion() != cv, k.childTurns) << k.what;
+        if (!k.childTurns) EXPECT_EQ(c.Rotation(), rotation) << k.what;
+    }
+    // A root's world values are its local ones, whichever parts were marked (the parent was
+    // last moved after a turn that was read).
+    EXPECT_EQ(p.Rotation(), p.LocalRotation());
+    EXPECT_EQ(p.Position(), p.LocalPosition());
+    EXPECT_EQ(c.Rotation(), c.LocalRotation());
+    EXPECT_EQ(c.LossyScale(), c.LocalScale());
+}
+
+TEST_F(Transforms, ParentChangesCountEveryReparenting) {
+    Transform& c = child.GetTransform();
+    const std::uint32_t before = Transform::ParentChanges();
+    c.SetParent(nullptr);
+    EXPECT_NE(Transform::ParentChanges(), before);
+    const std::uint32_t detached = Transform::ParentChanges();
+    c.SetParent(&parent.GetTransform(), false);
+    EXPECT_NE(Transform::ParentChanges(), detached);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PhysicsProbe.h"
 #include "support/VectorExpect.h"
 
@@ -122,6 +124,81 @@ TEST_F(KinematicBodies, CollidersFollowTheirObjectsWhereverTheyAreMoved) {
     World().Find("ball")->GetComponent<SphereCollider>()->SetCenter({8, 0, 0});  // now 0.8 away
     Step();
     EXPECT_EQ(Probe::Take(), (Journal{"tile:exit:ball"}));
+}
+
+TEST_F(KinematicBodies, AnOffCentreColliderFollowsEveryMoveTurnAndRescaleOfItsObjectOrAbove) {
+    // The ball sits 2 units along its object's x axis, on a child of the body; after each change
+    // and a step, a small query finds it where its object's world transform puts its centre, and
+    // no longer where it was.
+    SceneObject& carrier = Object("carrier", {0, 0, 0});
+    auto& body = carrier.AddComponent<KinematicBody>();
+    SceneObject& arm = Object("arm", {0, 0, 0}, &carrier);
+    auto& ball = arm.AddComponent<SphereCollider>();
+    ball.SetRadius(0.1f);
+    ball.SetCenter({2, 0, 0});
+    auto writeCentreField = [&ball](Vec3 centre) {  // as an animation writes it: no setter
+        const TypeInfo& type = ball.Type();
+        void* owner = type.FieldOwner("center")->Cast(static_cast<engine::Object*>(&ball));
+        const float values[3] = {centre.x, centre.y, centre.z};
+        type.FindField("center")->Type().SetFloats(type.FindField("center")->Address(owner), values);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Vec3 centre;
+    };
+    const Case cases[] = {
+        {"the body moved",
+         [&] {
+             body.MoveTo({1, 0, 0});
+         },
+         {3, 0, 0}},
+        {"the body turned", [&] { body.RotateTo(Quat::Euler(0, 90, 0)); }, {1, 0, -2}},
+        {"the arm rescaled",
+         [&] {
+             arm.GetTransform().SetLocalScale({2, 2, 2});
+         },
+         {1, 0, -4}},
+        {"the arm moved by hand",
+         [&] {
+             arm.GetTransform().SetLocalPosition({0, 1, 0});
+         },
+         {1, 1, -4}},
+        {"the body moved again",
+         [&] {
+             body.MoveTo({5, 0, 0});
+         },
+         {5, 1, -4}},
+        {"the centre set",
+         [&] {
+             ball.SetCenter({0, 0, 1});
+         },
+         {7, 1, 0}},
+        {"the centre written and the body moved",
+         [&] {
+             writeCentreField({1, 0, 0});
+             body.MoveTo({0, 0, 0});
+         },
+         {0, 1, -2}},
+        {"the body turned back and rescaled",
+         [&] {
+             body.RotateTo(Quat::Identity());
+             carrier.GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
+         },
+         {1, 0.5f, 0}},
+    };
+    Vec3 before{2, 0, 0};
+    Step();
+    for (const Case& c : cases) {
+        c.change();
+        Step();
+        std::vector<Collider*> found;
+        Physics().OverlapSphere(c.centre, 0.05f, found);
+        EXPECT_EQ(found, std::vector<Collider*>{&ball}) << c.what;
+        Physics().OverlapSphere(before, 0.05f, found);
+        EXPECT_TRUE(found.empty()) << c.what;
+        before = c.centre;
+    }
 }
 
 }  // namespace
