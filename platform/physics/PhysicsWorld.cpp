@@ -937,9 +937,8 @@ void PhysicsWorld::BuildContacts() {
     int* enters = m_enters.data();
     int* pairCount = m_pairCount.data();
     std::size_t j = 0, at = 0;
-    // The sides from the source: read back from the copy just stored, they would wait for the
-    // stores (the 27-byte copy is two overlapping 16-byte ones, which cannot be forwarded to a
-    // load between them).
+    // The sides from the source: read back from the copy just stored, they could wait for the
+    // copy's stores (a load that spans two of them is not forwarded).
     auto place = [&](const Contact& k) {
         out[at] = k;
         ++pairCount[k.a];

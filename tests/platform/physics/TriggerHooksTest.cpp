@@ -161,6 +161,30 @@ TEST_F(TriggerHooks, HooksMaySwitchOffAndCreateCollidersWhileEventsAreHandedOut)
     EXPECT_EQ(Probe::Take(), Journal{});  // the tile went at the end of the previous frame
 }
 
+TEST_F(TriggerHooks, AnExitWhoseSideLeftEarlierInTheHandOutReachesOnlyTheOtherSide) {
+    // The leaving side's slot is taken again by a collider made in the same hook: the exit goes
+    // to the gate alone, not to the leaving side and not to the slot's new collider.
+    SceneObject& gate = Box("gate", {0, 0, 0}, {4, 2, 2}, true);
+    auto& probe = gate.AddComponent<Probe>();
+    SceneObject& leaving = Sphere("leaving", {-1, 0, 0}, 0.5f, false);
+    leaving.AddComponent<Probe>();
+    Step(2);
+    Probe::Take();
+    bool acted = false;
+    probe.onEnter = [&](Collider&) {
+        if (acted) return;
+        acted = true;
+        leaving.GetComponent<SphereCollider>()->SetEnabled(false);
+        Sphere("late", {1, 0, 0}, 0.5f, false).AddComponent<Probe>();
+    };
+    leaving.GetTransform().SetPosition({-5, 0, 0});
+    Sphere("arriving", {0, 0, 0}, 0.5f, false);
+    Step();
+    EXPECT_EQ(Probe::Take(), (Journal{"gate:enter:arriving", "gate:exit:leaving"}));
+    Step();
+    EXPECT_EQ(Probe::Take(), (Journal{"gate:enter:late", "late:enter:gate", "gate:stay:arriving"}));
+}
+
 class SpawnOnPhysics : public Component {
     ENGINE_COMPONENT(SpawnOnPhysics, Component)
 public:
